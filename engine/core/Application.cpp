@@ -1,0 +1,172 @@
+#include "engine/core/Application.h"
+
+#include "engine/core/ListenerList.h"
+#include "engine/scene/Node.h"
+
+#include <thread>
+
+const sf::Time Application::step = sf::seconds(1.0f / 60);
+
+namespace {
+// Ticks are paced to exactly 1/60 s of real time; one tick of `step` is a microsecond or so
+// shorter, so deadlines are counted from an anchor rather than summed from `step`.
+sf::Time tickDeadline(sf::Time anchor, long long ticksSinceAnchor) {
+    return anchor + sf::microseconds(ticksSinceAnchor * 1000000 / 60);
+}
+} // namespace
+
+Application::Application(TickClock* clock)
+    : window(sf::VideoMode(1024, 576, 32), "Loading..", sf::Style::Default), transition(this),
+      ownClock(clock ? nullptr : std::make_unique<SystemTickClock>()),
+      tickClock(clock ? clock : ownClock.get()) {}
+
+Application::~Application() {
+    keyListeners.clear();
+    mouseListeners.clear();
+}
+
+void Application::run() {
+    window.setActive(false);
+    std::thread renderThread(&Application::renderLoop, this);
+    logicLoop();
+    renderThread.join();
+    if (window.isOpen()) {
+        window.close();
+    }
+}
+
+void Application::setScene(Node* scene) {
+    Node* current = root;
+    if (current == nullptr) {
+        root = scene;
+        return;
+    }
+    if (current == scene) {
+        return;
+    }
+    if (current == &transition) {
+        // A switch is still waiting for its blank frame. The newer scene takes the place of the
+        // pending one, which was never shown; handing back the old scene cancels its deletion.
+        if (scene == transition.oldScene) {
+            transition.oldScene = nullptr;
+        }
+        if (transition.newScene != transition.oldScene) {
+            delete transition.newScene;
+        }
+        transition.newScene = scene;
+        return;
+    }
+    transition.oldScene = current;
+    transition.newScene = scene;
+    transition.drawn = false;
+    root = &transition;
+}
+
+void Application::onTick() {}
+
+void Application::renderLoop() {
+    sf::Clock frameClock;
+    window.setActive(true);
+    while (running) {
+        renderFrame(frameClock);
+    }
+    // Hand the context back so that the main thread can close the window.
+    window.setActive(false);
+}
+
+void Application::renderFrame(sf::Clock& frameClock) {
+    window.clear(clearColor);
+    if (Node* scene = root) {
+        const float frameTime = frameClock.restart().asSeconds();
+        scene->draw(window, sf::RenderStates::Default, frameTime);
+    }
+    window.display();
+    ++frameCount;
+}
+
+void Application::logicLoop() {
+    sf::Time anchor = tickClock->now();
+    long long ticksSinceAnchor = 0;
+    sf::Time titleStart = anchor;
+    while (running) {
+        runTick();
+
+        // Idle ticks sleep until their deadline; a late tick is followed by the next one at
+        // once, and the pacing restarts from there instead of catching up.
+        ++ticksSinceAnchor;
+        const sf::Time deadline = tickDeadline(anchor, ticksSinceAnchor);
+        const sf::Time now = tickClock->now();
+        if (now < deadline) {
+            tickClock->sleep(deadline - now);
+        } else {
+            anchor = now;
+            ticksSinceAnchor = 0;
+        }
+        ++tickCount;
+
+        const sf::Time end = tickClock->now();
+        if (end - titleStart >= sf::seconds(1)) {
+            updateTitle();
+            titleStart = end;
+        }
+    }
+}
+
+void Application::runTick() {
+    pollEvents();
+    Node* scene = root;
+    if (scene != nullptr) {
+        if (scene->dead && scene != &transition) {
+            // A dead root may still be on screen: retire it through the transition, which
+            // deletes it once the render thread has moved on, and leave no root behind.
+            setScene(nullptr);
+        } else {
+            scene->update(step);
+        }
+    }
+    onTick();
+}
+
+void Application::pollEvents() {
+    sf::Event event;
+    while (window.pollEvent(event)) {
+        handleEvent(event);
+    }
+}
+
+void Application::handleEvent(const sf::Event& event) {
+    switch (event.type) {
+    case sf::Event::Closed:
+        running = false;
+        break;
+    case sf::Event::LostFocus:
+        focused = false;
+        break;
+    case sf::Event::GainedFocus:
+        focused = true;
+        break;
+    case sf::Event::KeyPressed:
+        if (focused) {
+            forEachListener(keyListeners,
+                            [&](KeyListener* listener) { listener->keyPressed(event.key); });
+        }
+        break;
+    case sf::Event::MouseButtonPressed:
+        if (focused) {
+            forEachListener(mouseListeners, [&](MouseListener* listener) {
+                listener->mouseButtonPressed(event.mouseButton);
+            });
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void Application::updateTitle() {
+    const int frames = frameCount.exchange(0);
+    windowTitle = title + "   " + std::to_string(frames) + " FPS " + std::to_string(tickCount) +
+                  " TPS";
+    window.setTitle(windowTitle);
+    tickCount = 0;
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <json/value.h>
+
+class Node;
+
+// Builds `node`'s physics body from a "body" description: the body in the physics world of the
+// node's World, one fixture per usable entry of "shapes", and (while the node's parent has a
+// body) a joint to the parent for each fixture created. Problems are reported on standard
+// error and the offending part is skipped; nothing here may make the physics library abort.
+void buildBody(Node& node, const Json::Value& body);

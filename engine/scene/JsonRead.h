@@ -1,0 +1,41 @@
+#pragma once
+
+#include <SFML/System/Vector2.hpp>
+#include <json/value.h>
+#include <string>
+
+// Type-checked reads from scene descriptions. JsonCpp throws (or asserts) when a value is
+// converted to a type it does not hold; these helpers never do. A present value of the wrong
+// JSON type is reported with one line on standard error naming the key and what was expected,
+// and the caller's fallback is used instead.
+namespace jsonread {
+
+// The member `key` of `object`, or null when `object` is not an object or has no such member.
+const Json::Value* member(const Json::Value& object, const char* key);
+
+// "Key '<key>' should be <expected>, using the default" on standard error.
+void reportWrongType(const std::string& key, const char* expected);
+
+// Booleans follow JsonCpp's conversion: numbers count as true when non-zero, null as false.
+bool asBool(const Json::Value& value, const std::string& key, bool fallback);
+float asFloat(const Json::Value& value, const std::string& key, float fallback);
+// Whole numbers; reals are truncated and values beyond the int range are clamped.
+int asInt(const Json::Value& value, const std::string& key, int fallback);
+std::string asString(const Json::Value& value, const std::string& key,
+                     const std::string& fallback);
+
+// The same, looked up as object[key]; an absent member gives the fallback silently.
+bool readBool(const Json::Value& object, const char* key, bool fallback);
+float readFloat(const Json::Value& object, const char* key, float fallback);
+int readInt(const Json::Value& object, const char* key, int fallback);
+std::string readString(const Json::Value& object, const char* key, const std::string& fallback);
+
+// True for the two point forms: an array [x, y] or an object {"x": x, "y": y}.
+bool isPoint(const Json::Value& value);
+// Reads either point form; a missing element or member gives the matching part of `missing`,
+// an element that is not a number is reported and counts as missing. Other values give
+// `missing` whole.
+sf::Vector2f readPoint(const Json::Value& value, const std::string& key,
+                       sf::Vector2f missing = {0.f, 0.f});
+
+} // namespace jsonread

@@ -1,0 +1,265 @@
+#include "engine/scene/Node.h"
+
+#include "engine/core/World.h"
+#include "engine/scene/BodyBuilder.h"
+#include "engine/scene/JsonRead.h"
+#include "engine/scene/NodeDestroyListener.h"
+
+#include <algorithm>
+#include <box2d/box2d.h>
+#include <json/value.h>
+
+namespace {
+// Radians to degrees in single precision, multiplied in this order so that the staged angles
+// match what the rest of the engine computes.
+float toDegrees(float radians) { return radians * 180.f * 0.31830987f; }
+} // namespace
+
+Node::Node(World* world) : world(world) {}
+
+Node::~Node() {
+    for (auto it = destroyListeners.begin(); it != destroyListeners.end();) {
+        NodeDestroyListener* listener = *it++;
+        listener->nodeDestroyed(this);
+    }
+    destroyBody();
+    detachFromParent();
+    while (!children.empty()) {
+        delete children.front();
+    }
+}
+
+void Node::destroyBody() {
+    if (body != nullptr && world != nullptr && world->physics != nullptr) {
+        world->physics->DestroyBody(body);
+    }
+    body = nullptr;
+    joint = nullptr;
+}
+
+void Node::detachFromParent() {
+    if (parent == nullptr) {
+        return;
+    }
+    auto& siblings = parent->children;
+    auto found = std::find(siblings.begin(), siblings.end(), this);
+    if (found != siblings.end()) {
+        siblings.erase(found);
+    }
+    parent->childRemoved(this);
+    parent = nullptr;
+}
+
+void Node::update(sf::Time dt) {
+    if (dead) {
+        if (parent != nullptr) {
+            std::lock_guard<std::recursive_mutex> lock(parent->childrenMutex);
+            delete this;
+        } else {
+            delete this;
+        }
+        return;
+    }
+    if (!active) {
+        return;
+    }
+    if (body != nullptr) {
+        syncFromBody();
+    }
+    lifetime -= dt.asSeconds();
+    if (lifetime < 0) {
+        dead = true;
+        return;
+    }
+    updateSelf(dt);
+    for (auto it = children.begin(); it != children.end();) {
+        Node* child = *it++;
+        child->update(dt);
+    }
+}
+
+void Node::draw(sf::RenderTarget& target, sf::RenderStates states, float frameTime) {
+    std::lock_guard<std::recursive_mutex> lock(childrenMutex);
+    if (!active) {
+        return;
+    }
+    {
+        std::lock_guard<std::recursive_mutex> transformLock(transformMutex);
+        if (body != nullptr) {
+            applyBodyTransform();
+            states = sf::RenderStates::Default;
+        }
+        states.transform *= getTransform();
+    }
+    if (render) {
+        drawSelf(target, states, frameTime);
+    }
+    for (Node* child : children) {
+        child->draw(target, states, frameTime);
+    }
+    drawAfterChildren(target, states, frameTime);
+}
+
+bool Node::load(Json::Value& json) {
+    using namespace jsonread;
+    opaque = readBool(json, "opaque", true);
+    if (const Json::Value* sizeValue = member(json, "size")) {
+        if (isPoint(*sizeValue)) {
+            size = readPoint(*sizeValue, "size");
+        } else {
+            reportWrongType("size", "an array or object");
+        }
+    }
+    lifetime = readFloat(json, "despawn", std::numeric_limits<float>::infinity());
+    render = readBool(json, "render", true);
+    active = readBool(json, "active", true);
+    flipped = readBool(json, "flipped", false);
+    identifier = readString(json, "identifier", "");
+    if (const Json::Value* origin = member(json, "origin")) {
+        loadOrigin(*origin);
+    }
+
+    const Json::Value* bodyValue = member(json, "body");
+    if (bodyValue != nullptr && !bodyValue->isObject()) {
+        reportWrongType("body", "an object");
+        bodyValue = nullptr;
+    }
+    const Json::Value* rotation = member(json, "rotation");
+    const Json::Value* position = member(json, "position");
+    if (bodyValue == nullptr) {
+        setRotation(rotation ? asFloat(*rotation, "rotation", 0.f) : 0.f);
+        if (position != nullptr && isPoint(*position)) {
+            sf::Transformable::setPosition(readPoint(*position, "position"));
+        } else if (position != nullptr) {
+            reportWrongType("position", "an array or object");
+        }
+        return true;
+    }
+    // The node's own rotation and position take the place of the body's.
+    Json::Value bodyDescription = *bodyValue;
+    if (rotation != nullptr) {
+        bodyDescription["angle"] = *rotation;
+    }
+    if (position != nullptr) {
+        bodyDescription["position"] = *position;
+    }
+    buildBody(*this, bodyDescription);
+    return true;
+}
+
+void Node::loadOrigin(const Json::Value& origin) {
+    if (jsonread::isPoint(origin)) {
+        setOrigin(jsonread::readPoint(origin, "origin", size * 0.5f));
+        return;
+    }
+    // Any other value is read as text; only the eight alignment names pick anything but the
+    // centre.
+    originAlignment = originAlignmentFromName(origin.isString() ? origin.asString() : "");
+    const OriginPoint aligned =
+        alignedOrigin(originAlignment, size.x, size.y, {getOrigin().x, getOrigin().y});
+    setOrigin(aligned.x, aligned.y);
+}
+
+NodeType Node::getType() const { return NodeType::Node; }
+
+void Node::setSize(float width, float height) {
+    const OriginPoint aligned =
+        alignedOrigin(originAlignment, width, height, {getOrigin().x, getOrigin().y});
+    setOrigin(aligned.x, aligned.y);
+    size = {width, height};
+}
+
+void Node::setFlipped(bool newFlipped) { flipped = newFlipped; }
+
+void Node::updateSelf(sf::Time) {}
+
+void Node::drawSelf(sf::RenderTarget&, sf::RenderStates, float) {}
+
+void Node::drawAfterChildren(sf::RenderTarget&, sf::RenderStates, float) {}
+
+void Node::childRemoved(Node*) {}
+
+void Node::addChild(Node* child) {
+    {
+        std::lock_guard<std::recursive_mutex> lock(childrenMutex);
+        children.push_back(child);
+    }
+    child->parent = this;
+    child->setWorld(world);
+}
+
+void Node::setWorld(World* newWorld) {
+    world = newWorld;
+    for (Node* child : children) {
+        child->setWorld(newWorld);
+    }
+}
+
+Node* Node::findChild(const std::string& wanted) {
+    for (Node* child : children) {
+        if (child->identifier == wanted) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+sf::Transform Node::getGlobalTransform() {
+    sf::Transform own;
+    {
+        std::lock_guard<std::recursive_mutex> lock(transformMutex);
+        own = getTransform();
+    }
+    if (parent == nullptr) {
+        return own;
+    }
+    return parent->getGlobalTransform() * own;
+}
+
+sf::Vector2f Node::getWorldPosition() {
+    if (body != nullptr) {
+        const b2Vec2 position = body->GetPosition();
+        return {position.x * world->pixelToMeter, position.y * world->pixelToMeter};
+    }
+    if (parent != nullptr && parent->body != nullptr) {
+        const b2Vec2 position = parent->body->GetPosition();
+        std::lock_guard<std::recursive_mutex> lock(transformMutex);
+        return sf::Vector2f(position.x * world->pixelToMeter, position.y * world->pixelToMeter) +
+               getPosition();
+    }
+    sf::Vector2f origin;
+    {
+        std::lock_guard<std::recursive_mutex> lock(transformMutex);
+        origin = getOrigin();
+    }
+    return getGlobalTransform().transformPoint(origin);
+}
+
+void Node::setPosition(float x, float y) {
+    std::lock_guard<std::recursive_mutex> lock(transformMutex);
+    if (body != nullptr) {
+        body->SetTransform(b2Vec2(x / world->pixelToMeter, y / world->pixelToMeter),
+                           body->GetAngle());
+    } else {
+        sf::Transformable::setPosition(x, y);
+    }
+}
+
+void Node::syncFromBody() {
+    std::lock_guard<std::recursive_mutex> lock(transformMutex);
+    const float scale = world->pixelToMeter;
+    const b2Vec2 position = body->GetPosition();
+    const b2Vec2 velocity = body->GetLinearVelocity();
+    bodyRotation = toDegrees(body->GetAngle());
+    bodyAngularVelocity = toDegrees(body->GetAngularVelocity());
+    bodyPosition = {position.x * scale, position.y * scale};
+    bodyVelocity = {velocity.x * scale, velocity.y * scale};
+}
+
+void Node::applyBodyTransform() {
+    std::lock_guard<std::recursive_mutex> lock(transformMutex);
+    setRotation(bodyRotation);
+    sf::Transformable::setPosition(bodyPosition);
+}
+
+void Node::setSourceFile(std::string path) { sourceFile = std::move(path); }

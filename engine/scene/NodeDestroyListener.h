@@ -1,0 +1,10 @@
+#pragma once
+
+class Node;
+
+// Told when a node it watches is destroyed, so that non-owning pointers can be dropped.
+class NodeDestroyListener {
+public:
+    virtual ~NodeDestroyListener() = default;
+    virtual void nodeDestroyed(Node* node) = 0;
+};

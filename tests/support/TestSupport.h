@@ -1,0 +1,36 @@
+#pragma once
+
+#include "engine/core/TickClock.h"
+
+#include <sstream>
+#include <string>
+
+// Path of a file below tests/fixtures.
+std::string fixturePath(const std::string& name);
+
+// A clock whose time moves only when told: by sleep(), or by advance() for work "done" in a
+// tick. Records the sleeps it was asked for.
+class FakeTickClock : public TickClock {
+public:
+    sf::Time now() override { return current; }
+    void sleep(sf::Time duration) override;
+    void advance(sf::Time duration) { current += duration; }
+
+    sf::Time current;
+    int sleepCount = 0;
+    sf::Time lastSleep;
+};
+
+// Collects what is written to std::cerr while it lives.
+class StderrCapture {
+public:
+    StderrCapture();
+    ~StderrCapture();
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+    std::string text() const;
+
+private:
+    std::ostringstream buffer;
+    std::streambuf* previous;
+};
