@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project needs, when any are missing.
+# Usage: scripts/install-deps.sh game|test
+set -euo pipefail
+
+packages=(cmake g++ make pkg-config libsfml-dev libbox2d-dev libjsoncpp-dev fonts-dejavu-core)
+if [ "${1:-game}" = test ]; then
+  packages+=(googletest libgtest-dev libx11-dev xvfb xauth libgl1-mesa-dri)
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$package")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+install=(apt-get install -y --no-install-recommends "${missing[@]}")
+if [ "$(id -u)" -eq 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  "${install[@]}"
+elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+  sudo apt-get update -qq
+  sudo DEBIAN_FRONTEND=noninteractive "${install[@]}"
+else
+  echo "Missing packages: ${missing[*]}" >&2
+  echo "Install them with: sudo apt-get update && sudo ${install[*]}" >&2
+  exit 1
+fi

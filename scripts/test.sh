@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds and runs the whole test suite: a warnings-as-errors build, an AddressSanitizer and
+# UndefinedBehaviorSanitizer build, and a ThreadSanitizer run of the tests that use both
+# threads. Starts a virtual display when there is none.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh test
+
+jobs=$(nproc)
+export ALSOFT_DRIVERS=null
+export ASAN_OPTIONS=detect_leaks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp"
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
+
+xvfb_pid=
+cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
+trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ]; then
+  exec 3< <(Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null & echo "pid $!")
+  read -r _ xvfb_pid <&3
+  display=
+  read -r display <&3
+  export DISPLAY=":$display"
+fi
+
+build() { # dir, extra cmake arguments...
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DZEPH_WERROR=ON "$@" >/dev/null
+  cmake --build "$dir" -j"$jobs"
+}
+
+echo "== build and test"
+build build/test
+(cd build/test && ctest --output-on-failure -j"$jobs")
+
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
+build build/asan -DZEPH_SANITIZE=address,undefined
+(cd build/asan && ctest --output-on-failure -j"$jobs")
+
+echo "== ThreadSanitizer"
+cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DZEPH_WERROR=ON -DZEPH_SANITIZE=thread >/dev/null
+cmake --build build/tsan -j"$jobs" --target zeph_thread_tests
+(cd build/tsan && ctest --output-on-failure -L threads)

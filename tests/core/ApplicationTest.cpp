@@ -1,0 +1,267 @@
+#include "engine/core/Application.h"
+#include "support/RecordingNode.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <functional>
+
+namespace {
+
+// An application whose ticks a test can watch, stop, and make "slow".
+class TestApplication : public Application {
+public:
+    explicit TestApplication(TickClock* clock) : Application(clock) {}
+    void onTick() override {
+        ++ticks;
+        if (work) {
+            work(ticks);
+        }
+        if (ticks >= stopAfter) {
+            running = false;
+        }
+    }
+    int ticks = 0;
+    int stopAfter = 1;
+    std::function<void(int)> work;
+};
+
+class ApplicationTest : public ::testing::Test {
+protected:
+    FakeTickClock clock;
+    TestApplication app{&clock};
+    Journal journal;
+};
+
+// Counts its updates and the step they were given.
+class TickCounter : public Node {
+public:
+    TickCounter() : Node(nullptr) {}
+    void updateSelf(sf::Time dt) override {
+        ++updates;
+        total += dt;
+    }
+    int updates = 0;
+    sf::Time total;
+};
+
+TEST_F(ApplicationTest, StartsAsTheWindowTheGameExpects) {
+    EXPECT_EQ(app.window.getSize(), sf::Vector2u(1024, 576));
+    EXPECT_EQ(app.root.load(), nullptr);
+    EXPECT_TRUE(app.running);
+    EXPECT_TRUE(app.focused);
+    EXPECT_EQ(app.clearColor, sf::Color::White);
+    EXPECT_EQ(Application::step, sf::microseconds(16666));
+}
+
+TEST_F(ApplicationTest, IdleTicksArePacedToSixtyPerRealSecondAndTheTitleShowsTheRates) {
+    TickCounter scene;
+    app.root = &scene;
+    app.title = "Zeph - Title tbd";
+    app.stopAfter = 59;
+    app.logicLoop();
+    EXPECT_EQ(app.shownTitle(), "") << "no title before a whole second has passed";
+    EXPECT_EQ(clock.current, sf::microseconds(983333));
+
+    app.running = true;
+    app.stopAfter = 60;
+    app.frameCount = 60;
+    app.logicLoop();
+    EXPECT_EQ(clock.current, sf::microseconds(983333 + 16666));
+    EXPECT_EQ(app.shownTitle(), "Zeph - Title tbd   60 FPS 60 TPS");
+    EXPECT_EQ(app.tickCount, 0);
+    EXPECT_EQ(app.frameCount, 0);
+    EXPECT_EQ(scene.updates, 60);
+    EXPECT_EQ(scene.total, Application::step * sf::Int64(60));
+}
+
+TEST_F(ApplicationTest, EveryTickSleepsWhatIsLeftOfItsSixtiethOfASecond) {
+    app.stopAfter = 3;
+    app.work = [&](int) { clock.advance(sf::milliseconds(4)); };
+    app.logicLoop();
+    EXPECT_EQ(clock.sleepCount, 3);
+    EXPECT_EQ(clock.current, sf::microseconds(50000));
+    EXPECT_EQ(clock.lastSleep, sf::microseconds(50000 - 33333 - 4000));
+}
+
+TEST_F(ApplicationTest, ASlowTickIsFollowedAtOnceWithoutCatchingUp) {
+    TickCounter scene;
+    app.root = &scene;
+    app.stopAfter = 5;
+    app.work = [&](int tick) {
+        if (tick == 2) {
+            clock.advance(sf::milliseconds(50));
+        }
+    };
+    app.logicLoop();
+    // Tick 1 sleeps, tick 2 overruns and does not sleep, ticks 3 to 5 each take a full
+    // sixtieth again instead of hurrying to make up for the lost time.
+    EXPECT_EQ(clock.sleepCount, 4);
+    EXPECT_EQ(clock.current, sf::microseconds(16666 + 50000 + 50000));
+    EXPECT_EQ(scene.updates, 5);
+    EXPECT_EQ(scene.total, Application::step * sf::Int64(5));
+}
+
+TEST_F(ApplicationTest, TitleCountsCoverOneSecondAfterSlowTicks) {
+    app.title = "T";
+    app.stopAfter = 10;
+    app.work = [&](int) { clock.advance(sf::milliseconds(100)); };
+    app.logicLoop();
+    EXPECT_EQ(app.shownTitle(), "T   0 FPS 10 TPS");
+    EXPECT_EQ(clock.sleepCount, 0);
+}
+
+TEST_F(ApplicationTest, SetSceneWithoutRootInstallsAtOnce) {
+    auto* scene = new RecordingNode(nullptr, "scene", &journal);
+    app.setScene(scene);
+    EXPECT_EQ(app.root.load(), scene);
+    delete scene;
+}
+
+TEST_F(ApplicationTest, SetSceneShowsOneBlankFrameThenSwapsAndDeletesTheOldScene) {
+    auto* oldScene = new RecordingNode(nullptr, "old", &journal);
+    auto* newScene = new RecordingNode(nullptr, "new", &journal);
+    app.root = oldScene;
+    app.setScene(newScene);
+    EXPECT_EQ(app.root.load(), &app.transition);
+
+    // Until the transition has been drawn, the old scene lives on.
+    app.runTick();
+    EXPECT_EQ(app.root.load(), &app.transition);
+    EXPECT_TRUE(journal.lines.empty());
+
+    ASSERT_TRUE(app.window.setActive(true));
+    sf::Clock frameClock;
+    app.renderFrame(frameClock);
+    EXPECT_TRUE(app.transition.drawn);
+    EXPECT_TRUE(journal.lines.empty()) << "the blank frame draws neither scene";
+
+    app.runTick();
+    EXPECT_EQ(app.root.load(), newScene);
+    EXPECT_EQ(journal.lines, std::vector<std::string>{"~old"});
+    app.renderFrame(frameClock);
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"~old", "draw new", "after new"}));
+    delete newScene;
+}
+
+TEST_F(ApplicationTest, SetSceneWhileASwitchIsPendingReplacesTheSceneNotYetShown) {
+    auto* current = new RecordingNode(nullptr, "current", &journal);
+    auto* first = new RecordingNode(nullptr, "first", &journal);
+    auto* second = new RecordingNode(nullptr, "second", &journal);
+    app.root = current;
+    app.setScene(first);
+    app.setScene(second);
+    EXPECT_EQ(journal.lines, std::vector<std::string>{"~first"});
+    EXPECT_EQ(app.transition.oldScene, current);
+    EXPECT_EQ(app.transition.newScene, second);
+    app.transition.drawn = true;
+    app.runTick();
+    EXPECT_EQ(app.root.load(), second);
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"~first", "~current"}));
+    delete second;
+}
+
+TEST_F(ApplicationTest, ADeadRootIsRetiredAfterABlankFrameAndLeavesNoRoot) {
+    auto* scene = new RecordingNode(nullptr, "scene", &journal);
+    app.root = scene;
+    scene->dead = true;
+    app.runTick();
+    EXPECT_EQ(app.root.load(), &app.transition);
+    EXPECT_TRUE(journal.lines.empty()) << "not deleted while it may still be drawn";
+    app.transition.drawn = true;
+    app.runTick();
+    EXPECT_EQ(app.root.load(), nullptr);
+    EXPECT_EQ(journal.lines, std::vector<std::string>{"~scene"});
+}
+
+TEST_F(ApplicationTest, WithoutRootFramesAreStillCounted) {
+    ASSERT_TRUE(app.window.setActive(true));
+    sf::Clock frameClock;
+    app.renderFrame(frameClock);
+    app.renderFrame(frameClock);
+    EXPECT_EQ(app.frameCount, 2);
+}
+
+struct RecordingKeyListener : KeyListener {
+    explicit RecordingKeyListener(Application& app, bool leaveOnCall = false)
+        : app(app), leaveOnCall(leaveOnCall) {}
+    void keyPressed(const sf::Event::KeyEvent& event) override {
+        keys.push_back(event.code);
+        if (leaveOnCall) {
+            app.keyListeners.remove(this);
+        }
+    }
+    Application& app;
+    bool leaveOnCall;
+    std::vector<sf::Keyboard::Key> keys;
+};
+
+struct RecordingMouseListener : MouseListener {
+    void mouseButtonPressed(const sf::Event::MouseButtonEvent& event) override {
+        buttons.push_back(event.button);
+    }
+    std::vector<sf::Mouse::Button> buttons;
+};
+
+sf::Event keyEvent(sf::Keyboard::Key code) {
+    sf::Event event;
+    event.type = sf::Event::KeyPressed;
+    event.key = {code, false, false, false, false};
+    return event;
+}
+
+sf::Event simpleEvent(sf::Event::EventType type) {
+    sf::Event event;
+    event.type = type;
+    return event;
+}
+
+TEST_F(ApplicationTest, KeysReachListenersInOrderOnlyWhileFocused) {
+    RecordingKeyListener leaving(app, true);
+    RecordingKeyListener staying(app);
+    app.keyListeners = {&leaving, &staying};
+
+    app.handleEvent(keyEvent(sf::Keyboard::Right));
+    EXPECT_EQ(leaving.keys, std::vector<sf::Keyboard::Key>{sf::Keyboard::Right});
+    EXPECT_EQ(staying.keys, std::vector<sf::Keyboard::Key>{sf::Keyboard::Right});
+    EXPECT_EQ(app.keyListeners, std::list<KeyListener*>{&staying});
+
+    app.handleEvent(simpleEvent(sf::Event::LostFocus));
+    app.handleEvent(keyEvent(sf::Keyboard::Left));
+    EXPECT_EQ(staying.keys.size(), 1u);
+
+    app.handleEvent(simpleEvent(sf::Event::GainedFocus));
+    app.handleEvent(keyEvent(sf::Keyboard::Up));
+    EXPECT_EQ(staying.keys, (std::vector<sf::Keyboard::Key>{sf::Keyboard::Right, sf::Keyboard::Up}));
+}
+
+TEST_F(ApplicationTest, MouseButtonsReachListenersOnlyWhileFocused) {
+    RecordingMouseListener listener;
+    app.mouseListeners = {&listener};
+    sf::Event press;
+    press.type = sf::Event::MouseButtonPressed;
+    press.mouseButton = {sf::Mouse::Right, 10, 20};
+    app.handleEvent(press);
+    app.handleEvent(simpleEvent(sf::Event::LostFocus));
+    app.handleEvent(press);
+    EXPECT_EQ(listener.buttons, std::vector<sf::Mouse::Button>{sf::Mouse::Right});
+}
+
+TEST_F(ApplicationTest, CloseRequestStopsTheLoopsAndResizingChangesNothing) {
+    sf::Event resize;
+    resize.type = sf::Event::Resized;
+    resize.size = {500, 300};
+    app.handleEvent(resize);
+    EXPECT_TRUE(app.running);
+    EXPECT_EQ(app.window.getView().getSize(), sf::Vector2f(1024, 576));
+    app.handleEvent(simpleEvent(sf::Event::Closed));
+    EXPECT_FALSE(app.running);
+}
+
+TEST(FunctionKeyListenerTest, ForwardsToItsFunction) {
+    sf::Keyboard::Key seen = sf::Keyboard::Unknown;
+    FunctionKeyListener listener([&](const sf::Event::KeyEvent& event) { seen = event.code; });
+    listener.keyPressed(keyEvent(sf::Keyboard::W).key);
+    EXPECT_EQ(seen, sf::Keyboard::W);
+}
+
+} // namespace
