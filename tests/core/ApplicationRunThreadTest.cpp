@@ -1,7 +1,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/World.h"
+#include "support/CloseRequest.h"
 
-#include <X11/Xlib.h>
 #include <atomic>
 #include <box2d/box2d.h>
 #include <chrono>
@@ -21,22 +21,6 @@ public:
     std::atomic<int> draws{0};
     std::atomic<int>* destroyed;
 };
-
-// Sends the window the close request a window manager sends when the user closes it.
-void requestClose(sf::WindowHandle window) {
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
-    XCloseDisplay(display);
-}
 
 bool waitFor(const std::function<bool()>& condition) {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -76,7 +60,7 @@ TEST(ApplicationRunTest, BothThreadsRunTheTreeUntilTheWindowIsClosed) {
     std::thread user([&] {
         ASSERT_TRUE(waitFor([&] { return falling->draws > 10 && falling->updates > 10; }));
         ASSERT_TRUE(waitFor([&] { return destroyed == 1; }));
-        requestClose(handle);
+        EXPECT_TRUE(sendCloseRequest(handle));
     });
     app.run();
     user.join();
@@ -88,6 +72,47 @@ TEST(ApplicationRunTest, BothThreadsRunTheTreeUntilTheWindowIsClosed) {
     EXPECT_EQ(parent->updates.load(), falling->updates.load());
     delete world;
     EXPECT_EQ(destroyed, 3);
+}
+
+// Swaps in a fresh scene every few ticks while the render thread keeps drawing.
+class SceneSwappingApplication : public Application {
+public:
+    explicit SceneSwappingApplication(std::atomic<int>* destroyed) : destroyed(destroyed) {}
+    void onTick() override {
+        if (++ticks % 5 == 0 && swaps < 6) {
+            ++swaps;
+            setScene(makeScene());
+        }
+        // Stop once the last scene is installed and its short-lived node has gone.
+        if (swaps == 6 && root.load() != &transition && ticks % 5 == 4) {
+            running = false;
+        }
+    }
+    World* makeScene() {
+        auto* world = new World(this);
+        auto* node = new CountingNode(world, destroyed);
+        node->lifetime = 0.02f;
+        world->addChild(node);
+        world->addChild(new CountingNode(world, destroyed));
+        return world;
+    }
+    std::atomic<int>* destroyed;
+    int ticks = 0;
+    int swaps = 0;
+};
+
+TEST(ApplicationRunTest, ScenesSwappedWhileRenderingAreDeletedOnlyAfterTheBlankFrame) {
+    std::atomic<int> destroyed{0};
+    SceneSwappingApplication app(&destroyed);
+    app.root = app.makeScene();
+    app.run();
+    EXPECT_EQ(app.swaps, 6);
+    // Six old scenes went, each with its two nodes; the last scene is still the root and has
+    // lost its short-lived node.
+    EXPECT_EQ(destroyed, 13);
+    ASSERT_NE(app.root.load(), nullptr);
+    delete app.root.load();
+    EXPECT_EQ(destroyed, 14);
 }
 
 } // namespace

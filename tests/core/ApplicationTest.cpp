@@ -57,16 +57,21 @@ TEST_F(ApplicationTest, IdleTicksArePacedToSixtyPerRealSecondAndTheTitleShowsThe
     TickCounter scene;
     app.root = &scene;
     app.title = "Zeph - Title tbd";
-    app.stopAfter = 59;
-    app.logicLoop();
-    EXPECT_EQ(app.shownTitle(), "") << "no title before a whole second has passed";
-    EXPECT_EQ(clock.current, sf::microseconds(983333));
-
-    app.running = true;
-    app.stopAfter = 60;
     app.frameCount = 60;
+    app.stopAfter = 60;
+    std::string titleBeforeLastTick = "unset";
+    sf::Time timeBeforeLastTick;
+    app.work = [&](int tick) {
+        if (tick == 60) {
+            titleBeforeLastTick = app.shownTitle();
+            timeBeforeLastTick = clock.current;
+        }
+    };
     app.logicLoop();
-    EXPECT_EQ(clock.current, sf::microseconds(983333 + 16666));
+    EXPECT_EQ(titleBeforeLastTick, "") << "no title before a whole second has passed";
+    EXPECT_EQ(timeBeforeLastTick, sf::microseconds(983333));
+    EXPECT_EQ(clock.current, sf::seconds(1));
+    EXPECT_EQ(clock.sleepCount, 60);
     EXPECT_EQ(app.shownTitle(), "Zeph - Title tbd   60 FPS 60 TPS");
     EXPECT_EQ(app.tickCount, 0);
     EXPECT_EQ(app.frameCount, 0);

@@ -85,16 +85,22 @@ TEST(WorldLoadTest, PixelToMeterScalesWhatBodiesShow) {
 }
 
 TEST(WorldLoadTest, UnusablePixelToMeterKeepsTheDefaultWithOneLine) {
-    for (const char* text : {R"({"pixelToMeter": 0})", R"({"pixelToMeter": -3})",
-                             R"({"pixelToMeter": "big"})"}) {
+    const std::string notPositive =
+        "Key 'pixelToMeter' should be a positive number, using the default\n";
+    const std::pair<const char*, std::string> cases[] = {
+        {R"({"pixelToMeter": 0})", notPositive},
+        {R"({"pixelToMeter": -3})", notPositive},
+        {R"({"pixelToMeter": "big"})", "Key 'pixelToMeter' should be a number, using the default\n"},
+    };
+    for (const auto& [text, message] : cases) {
         SCOPED_TRACE(text);
         World world(nullptr);
+        world.pixelToMeter = 20;
         Json::Value json = parse(text);
         StderrCapture capture;
         world.load(json);
         EXPECT_EQ(world.pixelToMeter, 80.f);
-        EXPECT_EQ(capture.text(), "Key 'pixelToMeter' should be a positive number, using the "
-                                  "default\n");
+        EXPECT_EQ(capture.text(), message);
     }
 }
 
