@@ -55,8 +55,7 @@ TEST_F(NodeTreeTest, LifetimeRules) {
         {"exactly zero left stays alive", tick.asSeconds(), true, 1, true, true},
         {"dies the tick after it drops below zero", tick.asSeconds(), true, 3, true, false},
         {"inactive keeps its lifetime", 0.f, false, 5, false, true},
-        {"never expires by default", std::numeric_limits<float>::infinity(), true, 100, true,
-         true},
+        {"never expires by default", std::numeric_limits<float>::infinity(), true, 100, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -67,8 +66,7 @@ TEST_F(NodeTreeTest, LifetimeRules) {
         for (int i = 0; i < c.ticks; ++i) {
             world.update(tick);
         }
-        const bool updated =
-            std::find(log.begin(), log.end(), "update n") != log.end();
+        const bool updated = std::find(log.begin(), log.end(), "update n") != log.end();
         EXPECT_EQ(updated, c.updatedSelf);
         EXPECT_EQ(world.children.size(), c.stillInTree ? 1u : 0u);
         if (!world.children.empty()) {
@@ -141,8 +139,8 @@ TEST_F(NodeDrawTest, RenderFlagSkipsOnlyTheNodesOwnDrawing) {
     add(a, "a2");
     a->render = false;
     draw();
-    EXPECT_EQ(log, (std::vector<std::string>{"draw a1", "after a1", "draw a2", "after a2",
-                                             "after a"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"draw a1", "after a1", "draw a2", "after a2", "after a"}));
 }
 
 TEST_F(NodeDrawTest, InactiveSubtreeIsNotDrawn) {
@@ -188,10 +186,10 @@ TEST(NodeOriginTest, SetSizeReappliesTheAlignment) {
         sf::Vector2f origin;
     };
     const Case cases[] = {
-        {OriginAlignment::None, {3, 4}},          {OriginAlignment::TopLeft, {0, 0}},
-        {OriginAlignment::TopRight, {100, 0}},    {OriginAlignment::TopCenter, {50, 0}},
-        {OriginAlignment::CenterLeft, {0, 25}},   {OriginAlignment::CenterRight, {100, 25}},
-        {OriginAlignment::Center, {50, 25}},      {OriginAlignment::BottomLeft, {0, 50}},
+        {OriginAlignment::None, {3, 4}},           {OriginAlignment::TopLeft, {0, 0}},
+        {OriginAlignment::TopRight, {100, 0}},     {OriginAlignment::TopCenter, {50, 0}},
+        {OriginAlignment::CenterLeft, {0, 25}},    {OriginAlignment::CenterRight, {100, 25}},
+        {OriginAlignment::Center, {50, 25}},       {OriginAlignment::BottomLeft, {0, 50}},
         {OriginAlignment::BottomRight, {100, 50}}, {OriginAlignment::BottomCenter, {50, 50}},
     };
     for (const Case& c : cases) {
