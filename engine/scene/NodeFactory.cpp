@@ -1,0 +1,214 @@
+#include "engine/scene/NodeFactory.h"
+
+#include "engine/core/World.h"
+#include "engine/nodes/SpriteNode.h"
+#include "engine/nodes/TextNode.h"
+#include "engine/scene/JsonFiles.h"
+#include "engine/scene/JsonRead.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+std::map<std::string, NodeCreator>& NodeFactory::registry() {
+    // Built on first use, so registrations from other translation units' static initialisers
+    // always find it constructed.
+    static std::map<std::string, NodeCreator> types = {
+        {"node", &createNodeOfType<Node>},
+        {"sprite", &createNodeOfType<SpriteNode>},
+        {"text", &createNodeOfType<TextNode>},
+    };
+    return types;
+}
+
+void NodeFactory::registerType(std::string name, NodeCreator creator) {
+    registry().emplace(std::move(name), std::move(creator));
+}
+
+const NodeCreator* NodeFactory::find(const std::string& name) {
+    const auto& types = registry();
+    const auto found = types.find(name);
+    return found == types.end() ? nullptr : &found->second;
+}
+
+namespace {
+
+constexpr int maxNestingDepth = 256;
+
+// What is being loaded right now on this thread, outermost first: the files being included
+// (by "childData" or loadNodeFile) and the number of node levels being created. Including a
+// file that is already on the stack would never end, nor would nesting without a bound.
+struct LoadingState {
+    std::vector<std::string> files;
+    int depth = 0;
+};
+
+LoadingState& loadingState() {
+    thread_local LoadingState state;
+    return state;
+}
+
+std::string normalisedPath(const std::string& path) {
+    std::error_code error;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+    return error ? path : resolved.lexically_normal().string();
+}
+
+// One node level, and the file its description came from when there is one. Refuses (with a
+// line on standard error) a file already being loaded further up, and nesting past the limit.
+class LoadingFrame {
+public:
+    explicit LoadingFrame(const std::string* file) {
+        LoadingState& state = loadingState();
+        if (state.depth >= maxNestingDepth) {
+            std::cerr << "Scene nesting deeper than " << maxNestingDepth << " levels";
+            const std::string* where =
+                file ? file : (state.files.empty() ? nullptr : &state.files.back());
+            if (where != nullptr) {
+                std::cerr << " at '" << *where << "'";
+            }
+            std::cerr << std::endl;
+            return;
+        }
+        if (file != nullptr) {
+            std::string key = normalisedPath(*file);
+            if (std::find(state.files.begin(), state.files.end(), key) != state.files.end()) {
+                std::cerr << "Include cycle: '" << *file << "' includes itself" << std::endl;
+                return;
+            }
+            state.files.push_back(std::move(key));
+            pushedFile = true;
+        }
+        ++state.depth;
+        entered = true;
+    }
+    ~LoadingFrame() {
+        LoadingState& state = loadingState();
+        if (entered) {
+            --state.depth;
+        }
+        if (pushedFile) {
+            state.files.pop_back();
+        }
+    }
+    LoadingFrame(const LoadingFrame&) = delete;
+    LoadingFrame& operator=(const LoadingFrame&) = delete;
+
+    bool allowed() const { return entered; }
+
+private:
+    bool entered = false;
+    bool pushedFile = false;
+};
+
+std::string typeName(const Json::Value& description) {
+    return jsonread::readString(description, "type", "node");
+}
+
+const NodeCreator* creatorFor(const std::string& name) {
+    const NodeCreator* creator = NodeFactory::find(name);
+    if (creator == nullptr) {
+        std::cerr << "Type '" << name << "' was not registered. Cant load child." << std::endl;
+    }
+    return creator;
+}
+
+} // namespace
+
+Node* createNode(Node* context, Json::Value description) {
+    if (!description.isObject() && !description.isNull()) {
+        std::cerr << "A node description should be an object" << std::endl;
+        return nullptr;
+    }
+    const Json::Value* childData = jsonread::member(description, "childData");
+    const std::string* includedFile = nullptr;
+    std::string includePath;
+    if (childData != nullptr && childData->isString()) {
+        includePath = childData->asString();
+        includedFile = &includePath;
+    }
+    LoadingFrame frame(includedFile);
+    if (!frame.allowed()) {
+        return nullptr;
+    }
+
+    Json::Value merged;
+    if (includedFile != nullptr) {
+        if (!loadJsonFile(includePath, merged)) {
+            std::cerr << "Couldn't load childData from file" << std::endl;
+            return nullptr;
+        }
+        if (!merged.isObject()) {
+            std::cerr << "Included file '" << includePath << "' does not hold an object"
+                      << std::endl;
+            std::cerr << "Couldn't load childData from file" << std::endl;
+            return nullptr;
+        }
+    } else if (childData != nullptr && childData->isObject()) {
+        merged = *childData;
+    } else if (childData != nullptr && !childData->isNull()) {
+        jsonread::reportWrongType("childData", "a file name or an object");
+    }
+    mergeJson(merged, description);
+
+    const NodeCreator* creator = creatorFor(typeName(merged));
+    if (creator == nullptr) {
+        return nullptr;
+    }
+    Node* node = (*creator)(merged, context);
+    if (node != nullptr && includedFile != nullptr) {
+        node->setSourceFile(includePath);
+    }
+    return node;
+}
+
+bool loadChildren(Json::Value& children, Node* parent) {
+    if (!children.isArray()) {
+        std::cerr << "Children is expected to be an array" << std::endl;
+        return false;
+    }
+    if (parent == nullptr) {
+        std::cerr << "Cannot attach children to a missing parent" << std::endl;
+        return false;
+    }
+    for (Json::ArrayIndex i = 0; i < children.size(); ++i) {
+        Json::Value& element = children[i];
+        if (!element.isObject()) {
+            std::cerr << "Child has to be object" << std::endl;
+            continue;
+        }
+        if (Node* child = createNode(parent->world, element)) {
+            parent->addChild(child);
+        }
+    }
+    return true;
+}
+
+Node* loadNodeFile(Node* parent, const std::string& path) {
+    if (parent == nullptr) {
+        std::cerr << "Cannot load '" << path << "' without a parent node" << std::endl;
+        return nullptr;
+    }
+    LoadingFrame frame(&path);
+    if (!frame.allowed()) {
+        return nullptr;
+    }
+    Json::Value description;
+    if (!loadJsonFile(path, description)) {
+        return nullptr;
+    }
+    if (!description.isObject()) {
+        std::cerr << "Scene file '" << path << "' does not hold an object" << std::endl;
+        return nullptr;
+    }
+    const NodeCreator* creator = creatorFor(typeName(description));
+    if (creator == nullptr) {
+        return nullptr;
+    }
+    Node* node = (*creator)(description, parent);
+    if (node != nullptr) {
+        node->setSourceFile(path);
+        parent->addChild(node);
+    }
+    return node;
+}

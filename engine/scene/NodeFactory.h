@@ -1,0 +1,67 @@
+#pragma once
+
+#include "engine/scene/Node.h"
+
+#include <functional>
+#include <iostream>
+#include <json/value.h>
+#include <map>
+#include <string>
+
+class World;
+
+// Makes a node of one class from its (merged) description. `context` supplies the world and is
+// the node's provisional parent while it loads. Returns null when the node could not be made.
+using NodeCreator = std::function<Node*(Json::Value& description, Node* context)>;
+
+// Process-wide registry from type name (exact, case-sensitive) to creator. The engine's own
+// types are in it from static initialisation on; the game adds its types before loading.
+class NodeFactory {
+public:
+    // Adds the pair unless `name` is registered already (the first registration wins).
+    static void registerType(std::string name, NodeCreator creator);
+    // The creator registered under `name`, or null.
+    static const NodeCreator* find(const std::string& name);
+
+private:
+    static std::map<std::string, NodeCreator>& registry();
+};
+
+// Creates every object element of a "children" array and attaches it to `parent`, each made
+// with the parent's world as context. False (with a message) when `children` is not an array.
+bool loadChildren(Json::Value& children, Node* parent);
+
+// Resolves "childData" (a file to include or an inline object; the description's own keys win),
+// finds the creator by "type" (default "node") and runs it with `context`. The node is not
+// attached. Null, with a message, when the include or the type fails, when the creator fails,
+// or when the include would repeat a file already being loaded or nest absurdly deep.
+Node* createNode(Node* context, Json::Value description);
+
+// Creates one node from a whole file (its root is the description; "childData" at the root is
+// not followed), with `parent` as context, and attaches it to `parent`.
+Node* loadNodeFile(Node* parent, const std::string& path);
+
+// The creator of class T: constructs it in the context's world with the context as provisional
+// parent, loads it (a false load discards it) and builds its "children". The provisional parent
+// is cleared again before the node is returned or deleted, so that a node that never gets
+// attached cannot touch the context when it is destroyed.
+template <class T> Node* createNodeOfType(Json::Value& description, Node* context) {
+    if (context == nullptr) {
+        std::cerr << "Cannot create a node without a context node" << std::endl;
+        return nullptr;
+    }
+    T* node = new T(context->world);
+    node->parent = context;
+    if (!node->load(description)) {
+        node->parent = nullptr;
+        delete node;
+        return nullptr;
+    }
+    if (description.isObject() && description.isMember("children")) {
+        if (!loadChildren(description["children"], node)) {
+            std::cerr << "Failed to make children" << std::endl;
+        }
+    }
+    node->parent = nullptr;
+    return node;
+}
