@@ -107,6 +107,11 @@ struct JointCase {
     b2Vec2 anchorB;
 };
 
+// Parameters are shown by name in test output.
+void PrintTo(const JointCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class JointTypes : public BodyBuilder, public testing::WithParamInterface<JointCase> {};
 
 TEST_P(JointTypes, BuildsTheJointWithItsAnchors) {
@@ -326,6 +331,11 @@ struct BadShapeCase {
     std::size_t fixtures;
 };
 
+// Parameters are shown by name in test output.
+void PrintTo(const BadShapeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class BadShapes : public BodyBuilder, public testing::WithParamInterface<BadShapeCase> {};
 
 // Each of these would make the physics library abort (or is outside the format): the loader
@@ -449,6 +459,11 @@ struct BadBodyCase {
     const char* body;
     const char* message;
 };
+
+// Parameters are shown by name in test output.
+void PrintTo(const BadBodyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BadBodyValues : public BodyBuilder, public testing::WithParamInterface<BadBodyCase> {};
 

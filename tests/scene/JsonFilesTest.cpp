@@ -69,6 +69,11 @@ struct MergeCase {
     const char* expected;
 };
 
+// Parameters are shown by name in test output.
+void PrintTo(const MergeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class MergeJson : public testing::TestWithParam<MergeCase> {};
 
 TEST_P(MergeJson, WritesSourceOverTarget) {

@@ -151,6 +151,11 @@ struct MessageCase {
     int children;
 };
 
+// Parameters are shown by name in test output.
+void PrintTo(const MessageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class LoadingMessages : public SceneTest, public testing::WithParamInterface<MessageCase> {};
 
 TEST_P(LoadingMessages, PrintsLinesAndKeepsPartialResult) {

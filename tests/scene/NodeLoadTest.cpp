@@ -13,6 +13,11 @@ struct OriginCase {
     OriginAlignment code;
 };
 
+// Parameters are shown by name in test output.
+void PrintTo(const OriginCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class OriginFromJson : public SceneTest, public testing::WithParamInterface<OriginCase> {};
 
 TEST_P(OriginFromJson, SetsOriginAndCode) {
