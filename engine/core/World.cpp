@@ -1,6 +1,8 @@
 #include "engine/core/World.h"
 
+#include "engine/core/Application.h"
 #include "engine/scene/JsonRead.h"
+#include "engine/scene/NodeFactory.h"
 
 #include <box2d/box2d.h>
 #include <cmath>
@@ -20,6 +22,8 @@ World::~World() {
         while (!children.empty()) {
             delete children.front();
         }
+        delete ui;
+        ui = nullptr;
     }
     physics.reset();
 }
@@ -50,6 +54,17 @@ bool World::load(Json::Value& json) {
         reportWrongType("pixelToMeter", "a positive number");
         pixelToMeter = 80.f;
     }
+    if (const Json::Value* overlay = member(json, "ui")) {
+        if (overlay->isArray()) {
+            if (ui == nullptr) {
+                Node* created = new Node(this);
+                std::lock_guard<std::recursive_mutex> lock(childrenMutex);
+                ui = created;
+            }
+            Json::Value descriptions = *overlay;
+            loadChildren(descriptions, ui);
+        }
+    }
     return true;
 }
 
@@ -58,9 +73,39 @@ NodeType World::getType() const { return NodeType::World; }
 void World::updateSelf(sf::Time dt) {
     physics->Step(dt.asSeconds(), 8, 3);
     runDeferredChanges();
+    updateOverlay(dt);
 }
 
-void World::drawAfterChildren(sf::RenderTarget&, sf::RenderStates, float) {}
+void World::drawAfterChildren(sf::RenderTarget& target, sf::RenderStates states, float frameTime) {
+    drawOverlay(target, states, frameTime);
+}
+
+void World::updateOverlay(sf::Time dt) {
+    if (ui == nullptr) {
+        return;
+    }
+    if (ui->dead) {
+        // The overlay has no parent, so its own update would delete it without any lock and
+        // leave `ui` dangling. The render thread draws it under this world's childrenMutex.
+        std::lock_guard<std::recursive_mutex> lock(childrenMutex);
+        delete ui;
+        ui = nullptr;
+        return;
+    }
+    ui->update(dt);
+}
+
+void World::drawOverlay(sf::RenderTarget& target, sf::RenderStates states, float frameTime) {
+    if (ui == nullptr) {
+        return;
+    }
+    // Without an application (a world drawn on its own) the target's view stands in for the
+    // window's.
+    const sf::View& view =
+        application != nullptr ? application->window.getView() : target.getView();
+    ui->setPosition(view.getCenter() - view.getSize() / 2.f);
+    ui->draw(target, states, frameTime);
+}
 
 void World::afterStep(std::function<void()> change) {
     if (physics->IsLocked()) {

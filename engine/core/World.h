@@ -19,7 +19,7 @@ public:
     explicit World(Application* application);
     ~World() override;
 
-    // Reads "size", "gravity" and "pixelToMeter"; always succeeds.
+    // Reads "size", "gravity", "pixelToMeter" and the "ui" overlay's children; always succeeds.
     bool load(Json::Value& json) override;
     NodeType getType() const override;
     void updateSelf(sf::Time dt) override;
@@ -34,7 +34,10 @@ public:
     Application* application;
     std::unique_ptr<b2World> physics;
     float pixelToMeter = 80;
-    // The debug layer and the lighting pass take their places here, then the ui overlay.
+    // The debug layer and the lighting pass take their places here.
+    // Overlay fixed to the screen, drawn above everything else of the world; owned. Not a
+    // child: its parent is null and the world updates, draws and deletes it.
+    Node* ui = nullptr;
     ContactListener contactListener;
     std::list<PreSolveHandler*> preSolveHandlers;
     std::list<ContactHandler*> contactHandlers;
@@ -42,6 +45,8 @@ public:
 
 private:
     void runDeferredChanges();
+    void updateOverlay(sf::Time dt);
+    void drawOverlay(sf::RenderTarget& target, sf::RenderStates states, float frameTime);
 
     std::vector<std::function<void()>> deferredChanges;
 };

@@ -35,6 +35,8 @@ public:
 
 class UiOverlayTest : public ::testing::Test {
 protected:
+    void SetUp() override { keepGraphicsOpen(); }
+
     // Loads `world` from `description`, with "GREEN" and "BLUE" standing for 10 x 10 images
     // of those colours.
     void load(World& world, const std::string& description) {
@@ -43,10 +45,9 @@ protected:
     }
 
     std::string withImages(std::string text) const {
-        for (const auto& [word, path] : {std::pair<std::string, std::string>{"GREEN", green},
-                                         {"BLUE", blue}}) {
-            for (std::size_t at = text.find(word); at != std::string::npos;
-                 at = text.find(word)) {
+        for (const auto& [word, path] :
+             {std::pair<std::string, std::string>{"GREEN", green}, {"BLUE", blue}}) {
+            for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word)) {
                 text.replace(at, word.size(), path);
             }
         }
@@ -110,13 +111,13 @@ TEST_F(UiOverlayTest, OverlayStaysAtTheViewsTopLeftAndAboveTheWorld) {
         world.draw(target, sf::RenderStates::Default, sixtieth);
         EXPECT_EQ(world.ui->getPosition(), scroll);
         const sf::Image shot = snapshot(target);
-        for (const sf::Vector2u& inside : {sf::Vector2u(10, 10), sf::Vector2u(19, 19),
-                                           sf::Vector2u(15, 12)}) {
+        for (const sf::Vector2u& inside :
+             {sf::Vector2u(10, 10), sf::Vector2u(19, 19), sf::Vector2u(15, 12)}) {
             EXPECT_EQ(shot.getPixel(inside.x, inside.y), sf::Color::Green)
                 << inside.x << ", " << inside.y;
         }
-        for (const sf::Vector2u& outside : {sf::Vector2u(9, 9), sf::Vector2u(20, 20),
-                                            sf::Vector2u(60, 40)}) {
+        for (const sf::Vector2u& outside :
+             {sf::Vector2u(9, 9), sf::Vector2u(20, 20), sf::Vector2u(60, 40)}) {
             EXPECT_EQ(shot.getPixel(outside.x, outside.y), sf::Color::Blue)
                 << outside.x << ", " << outside.y;
         }

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <SFML/Graphics/Rect.hpp>
+#include <functional>
+#include <vector>
+
+// A frame animation of a sprite: texture rectangles shown in turn, each for `speed` seconds of
+// rendering time. Stepped by the sprite while it draws.
+class Animation {
+public:
+    // Advances by one rendered frame of `frameTime` seconds: at most one frame step, and the
+    // time beyond `speed` is dropped. A non-looping animation that runs past its last frame
+    // stays on it and calls `onFinished`.
+    void step(float frameTime);
+    // True once a non-looping animation has run past its last frame and is still over time.
+    bool overrun() const { return elapsed > speed; }
+    // The rectangle of the current frame, or null when the animation has no frames.
+    const sf::IntRect* currentFrame() const;
+    // Back to the first frame with no time spent on it.
+    void restart();
+
+    std::vector<sf::IntRect> frames;
+    bool loop = false;
+    float speed = 0;
+    float elapsed = 0;
+    unsigned frame = 0;
+    std::function<void()> onFinished = [] {};
+};

@@ -1,0 +1,65 @@
+#include "engine/nodes/ResourceManager.h"
+
+#include <SFML/Audio/SoundBuffer.hpp>
+#include <SFML/Graphics/Image.hpp>
+#include <iostream>
+#include <memory>
+
+ResourceManager* resourceManager = nullptr;
+
+ResourceManager* getResourceManager() {
+    if (resourceManager == nullptr) {
+        resourceManager = new ResourceManager();
+    }
+    return resourceManager;
+}
+
+namespace {
+constexpr unsigned fallbackSize = 110;
+constexpr unsigned fallbackBlock = 10;
+} // namespace
+
+ResourceManager::ResourceManager() {
+    sf::Image image;
+    image.create(fallbackSize, fallbackSize, sf::Color(255, 0, 220, 255));
+    for (unsigned y = 0; y < fallbackSize; ++y) {
+        for (unsigned x = 0; x < fallbackSize; ++x) {
+            if ((x / fallbackBlock + y / fallbackBlock) % 2 == 1) {
+                image.setPixel(x, y, sf::Color(0, 0, 0, 255));
+            }
+        }
+    }
+    if (!missingTexture.loadFromImage(image)) {
+        std::cerr << "Couldn't loadFromImage missing texture" << std::endl;
+    }
+    missingTexture.setRepeated(true);
+    missingTexture.setSmooth(false);
+}
+
+ResourceManager::~ResourceManager() {
+    for (auto& entry : textures) {
+        if (entry.second != &missingTexture) {
+            delete entry.second;
+        }
+    }
+    for (auto& entry : soundBuffers) {
+        delete entry.second;
+    }
+}
+
+sf::Texture* ResourceManager::getTexture(const std::string& fileName) {
+    const auto found = textures.find(fileName);
+    if (found != textures.end()) {
+        return found->second;
+    }
+    auto loaded = std::make_unique<sf::Texture>();
+    sf::Texture* result = nullptr;
+    if (loaded->loadFromFile(fileName)) {
+        result = loaded.release();
+    } else {
+        std::cerr << "Could not load texture from file (" << fileName << ")" << std::endl;
+        result = &missingTexture;
+    }
+    textures.emplace(fileName, result);
+    return result;
+}

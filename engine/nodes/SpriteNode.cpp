@@ -1,0 +1,315 @@
+#include "engine/nodes/SpriteNode.h"
+
+#include "engine/nodes/ResourceManager.h"
+#include "engine/scene/JsonFiles.h"
+#include "engine/scene/JsonRead.h"
+
+#include <SFML/Graphics/Texture.hpp>
+#include <cmath>
+#include <iostream>
+#include <json/value.h>
+#include <json/writer.h>
+#include <limits>
+
+namespace {
+
+// A value as one line of JSON text, for messages.
+std::string compactText(const Json::Value& value) {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    return Json::writeString(builder, value);
+}
+
+// Reads one member of a rectangle; a missing member counts as 0.
+bool rectPart(const Json::Value* part, int& out) {
+    if (part == nullptr) {
+        out = 0;
+        return true;
+    }
+    if (!part->isNumeric()) {
+        return false;
+    }
+    out = jsonread::asInt(*part, "", 0);
+    return true;
+}
+
+// [left, top, width, height] or {"left", "top", "width", "height"}; any other value is the
+// empty rectangle. False when a member is present but not a number.
+bool readRect(const Json::Value& value, sf::IntRect& out) {
+    out = sf::IntRect();
+    if (value.isArray()) {
+        const Json::ArrayIndex count = value.size();
+        return rectPart(count > 0 ? &value[0] : nullptr, out.left) &&
+               rectPart(count > 1 ? &value[1] : nullptr, out.top) &&
+               rectPart(count > 2 ? &value[2] : nullptr, out.width) &&
+               rectPart(count > 3 ? &value[3] : nullptr, out.height);
+    }
+    if (value.isObject()) {
+        return rectPart(jsonread::member(value, "left"), out.left) &&
+               rectPart(jsonread::member(value, "top"), out.top) &&
+               rectPart(jsonread::member(value, "width"), out.width) &&
+               rectPart(jsonread::member(value, "height"), out.height);
+    }
+    return true;
+}
+
+// The cell of `sprites` addressed by `index`, or null when `index` is not a number, is negative
+// or lies beyond the array. Real numbers are truncated.
+const Json::Value* cellAt(const Json::Value& sprites, const Json::Value& index) {
+    if (!sprites.isArray() || !index.isNumeric()) {
+        return nullptr;
+    }
+    const double position = std::trunc(index.asDouble());
+    if (!(position >= 0) || position >= static_cast<double>(sprites.size())) {
+        return nullptr;
+    }
+    return &sprites[static_cast<Json::ArrayIndex>(position)];
+}
+
+bool isEmptyCell(const Json::Value& cell) {
+    return cell.isNull() || ((cell.isArray() || cell.isObject()) && cell.empty());
+}
+
+} // namespace
+
+SpriteNode::SpriteNode(World* world) : Node(world) {}
+
+SpriteNode::~SpriteNode() = default;
+
+NodeType SpriteNode::getType() const {
+    return NodeType::Sprite;
+}
+
+bool SpriteNode::load(Json::Value& json) {
+    if (!Node::load(json)) {
+        return false;
+    }
+    const Json::Value* spriteValue = jsonread::member(json, "sprite");
+    if (spriteValue == nullptr) {
+        return true;
+    }
+    if (!spriteValue->isObject()) {
+        jsonread::reportWrongType("sprite", "an object");
+        return true;
+    }
+    const Json::Value sprite = *spriteValue;
+
+    if (const Json::Value* textureName = jsonread::member(sprite, "texture")) {
+        if (!textureName->isString()) {
+            jsonread::reportWrongType("texture", "a string");
+            return true;
+        }
+        std::optional<sf::IntRect> rect;
+        if (const Json::Value* rectValue = jsonread::member(sprite, "rect")) {
+            sf::IntRect read;
+            if (readRect(*rectValue, read)) {
+                rect = read;
+            } else {
+                std::cerr << "Sprite rect " << compactText(*rectValue)
+                          << " should hold whole numbers, showing the whole image" << std::endl;
+            }
+        }
+        setTextureFile(textureName->asString(), rect);
+        return true;
+    }
+
+    const Json::Value* sheetValue = jsonread::member(sprite, "sheet");
+    if (sheetValue == nullptr) {
+        return true;
+    }
+    Json::Value sheet;
+    if (sheetValue->isString()) {
+        if (!loadJsonFile(sheetValue->asString(), sheet)) {
+            std::cerr << "Loading spritesheet json failed." << std::endl;
+            sheet = Json::Value();
+        }
+    } else if (sheetValue->isObject()) {
+        sheet = *sheetValue;
+    }
+    if (sheet.isNull() || sheet.empty()) {
+        return true;
+    }
+    if (!sheet.isObject()) {
+        std::cerr << "Sprite sheet should be a JSON object, not " << compactText(sheet)
+                  << std::endl;
+        return true;
+    }
+    loadSheet(sprite, sheet);
+    return true;
+}
+
+void SpriteNode::loadSheet(const Json::Value& sprite, const Json::Value& sheet) {
+    static const Json::Value noSprites;
+    const Json::Value* spritesValue = jsonread::member(sheet, "sprites");
+    const Json::Value& sprites = spritesValue != nullptr ? *spritesValue : noSprites;
+
+    const Json::Value* indexValue = jsonread::member(sprite, "index");
+    const Json::Value index = indexValue != nullptr ? *indexValue : Json::Value(0);
+    const Json::Value* cell = cellAt(sprites, index);
+    if (cell == nullptr || isEmptyCell(*cell)) {
+        // The index is followed by an empty line, as this message has always been written.
+        std::cerr << "Empty/Nonexistant sprite index " << compactText(index) << "\n" << std::endl;
+    } else {
+        sf::IntRect rect;
+        if (readRect(*cell, rect)) {
+            std::string textureName;
+            if (const Json::Value* name = jsonread::member(sheet, "texture")) {
+                textureName = jsonread::asString(*name, "texture", "");
+            }
+            setTextureFile(textureName, rect);
+        } else {
+            std::cerr << "Sprite sheet cell " << compactText(index)
+                      << " is not a rectangle of numbers" << std::endl;
+        }
+    }
+
+    if (const Json::Value* animationList = jsonread::member(sprite, "animations")) {
+        if (animationList->isObject()) {
+            loadAnimations(*animationList, sprites);
+        }
+    }
+    if (const Json::Value* start = jsonread::member(sprite, "animation")) {
+        if (start->isString()) {
+            playAnimation(start->asString(), "");
+        }
+    }
+}
+
+void SpriteNode::loadAnimations(const Json::Value& animationList, const Json::Value& sprites) {
+    for (const std::string& name : animationList.getMemberNames()) {
+        const Json::Value& description = animationList[name];
+        const Json::Value* frameList = jsonread::member(description, "frames");
+        if (frameList == nullptr || !frameList->isArray()) {
+            std::cerr << "Couldnt load animation, no frames" << std::endl;
+            continue;
+        }
+        Animation animation;
+        animation.speed = jsonread::readFloat(description, "speed", 1.f);
+        animation.loop = jsonread::readBool(description, "loop", true);
+        for (Json::ArrayIndex i = 0; i < frameList->size(); ++i) {
+            const Json::Value& frameValue = (*frameList)[i];
+            const Json::Value* cell = cellAt(sprites, frameValue);
+            if (cell == nullptr || cell->isNull()) {
+                const std::string shown = frameValue.isNumeric()
+                                              ? std::to_string(jsonread::asInt(frameValue, "", 0))
+                                              : compactText(frameValue);
+                std::cerr << "Frame " << i << "is invalid. Frame " << shown << " doesnt exist."
+                          << std::endl;
+                continue;
+            }
+            sf::IntRect rect;
+            if (!readRect(*cell, rect)) {
+                std::cerr << "Frame " << i << "is invalid. Sprite sheet cell "
+                          << compactText(frameValue) << " is not a rectangle of numbers"
+                          << std::endl;
+                continue;
+            }
+            animation.frames.push_back(rect);
+        }
+        std::lock_guard<std::recursive_mutex> lock(transformMutex);
+        animations.emplace(name, std::move(animation));
+        animated = true;
+    }
+}
+
+void SpriteNode::setTextureFile(const std::string& fileName, std::optional<sf::IntRect> rect) {
+    sf::Texture* loaded = getResourceManager()->getTexture(fileName);
+    loaded->setRepeated(true);
+    setTexture(loaded, rect);
+}
+
+void SpriteNode::setTexture(sf::Texture* newTexture, std::optional<sf::IntRect> rect) {
+    std::lock_guard<std::recursive_mutex> lock(transformMutex);
+    texture = newTexture;
+    if (rect) {
+        textureRect = *rect;
+    } else if (texture != nullptr) {
+        const sf::Vector2u textureSize = texture->getSize();
+        textureRect =
+            sf::IntRect(0, 0, static_cast<int>(textureSize.x), static_cast<int>(textureSize.y));
+    } else {
+        textureRect = sf::IntRect();
+    }
+    if (size.x == 0 && size.y == 0) {
+        size = sf::Vector2f(static_cast<float>(textureRect.width),
+                            static_cast<float>(textureRect.height));
+    }
+    updateVertices();
+}
+
+void SpriteNode::setSize(float width, float height) {
+    std::lock_guard<std::recursive_mutex> lock(transformMutex);
+    Node::setSize(width, height);
+    updateVertices();
+}
+
+void SpriteNode::setFlipped(bool newFlipped) {
+    std::lock_guard<std::recursive_mutex> lock(transformMutex);
+    Node::setFlipped(newFlipped);
+    updateVertices();
+}
+
+void SpriteNode::setFlippedVertically(bool newFlippedVertically) {
+    std::lock_guard<std::recursive_mutex> lock(transformMutex);
+    flippedVertically = newFlippedVertically;
+    updateVertices();
+}
+
+void SpriteNode::updateVertices() {
+    const float w = size.x;
+    const float h = size.y;
+    vertices[0].position = {0, 0};
+    vertices[1].position = {0, h};
+    vertices[2].position = {w, 0};
+    vertices[3].position = {w, h};
+
+    const float left = static_cast<float>(textureRect.left);
+    const float top = static_cast<float>(textureRect.top);
+    const float right = static_cast<float>(textureRect.left + textureRect.width);
+    const float bottom = static_cast<float>(textureRect.top + textureRect.height);
+    const float nearX = flipped ? right : left;
+    const float farX = flipped ? left : right;
+    const float nearY = flippedVertically ? bottom : top;
+    const float farY = flippedVertically ? top : bottom;
+    vertices[0].texCoords = {nearX, nearY};
+    vertices[1].texCoords = {nearX, farY};
+    vertices[2].texCoords = {farX, nearY};
+    vertices[3].texCoords = {farX, farY};
+}
+
+void SpriteNode::playAnimation(const std::string& name, const std::string& next) {
+    std::lock_guard<std::recursive_mutex> lock(transformMutex);
+    const auto found = animations.find(name);
+    if (found == animations.end()) {
+        std::cerr << "Animation '" << name << "'could not be found" << std::endl;
+        return;
+    }
+    nextAnimation = next;
+    found->second.restart();
+    currentAnimation = name;
+}
+
+void SpriteNode::drawSelf(sf::RenderTarget& target, sf::RenderStates states, float frameTime) {
+    std::array<sf::Vertex, 4> quad;
+    {
+        std::lock_guard<std::recursive_mutex> lock(transformMutex);
+        if (animated) {
+            const auto found = animations.find(currentAnimation);
+            if (found != animations.end()) {
+                Animation& animation = found->second;
+                animation.step(frameTime);
+                if (animation.overrun() && !nextAnimation.empty()) {
+                    // Copied first: playAnimation overwrites nextAnimation.
+                    const std::string next = nextAnimation;
+                    playAnimation(next, "");
+                } else if (const sf::IntRect* rect = animation.currentFrame()) {
+                    textureRect = *rect;
+                    updateVertices();
+                }
+            }
+        }
+        quad = vertices;
+        states.texture = texture;
+    }
+    target.draw(quad.data(), quad.size(), sf::TriangleStrip, states);
+}

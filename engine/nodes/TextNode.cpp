@@ -1,0 +1,114 @@
+#include "engine/nodes/TextNode.h"
+
+#include "engine/scene/JsonRead.h"
+
+#include <iostream>
+#include <json/value.h>
+
+namespace {
+constexpr int defaultCharacterSize = 30;
+
+// One colour channel: a missing element gives `missing`; values wrap to 8 bits.
+sf::Uint8 channel(const Json::Value& color, Json::ArrayIndex i, int missing) {
+    if (i >= color.size()) {
+        return static_cast<sf::Uint8>(missing);
+    }
+    return static_cast<sf::Uint8>(jsonread::asInt(color[i], "color", missing) & 0xFF);
+}
+} // namespace
+
+TextNode::TextNode(World* world) : Node(world) {}
+
+TextNode::~TextNode() = default;
+
+NodeType TextNode::getType() const {
+    return NodeType::Text;
+}
+
+bool TextNode::load(Json::Value& json) {
+    using namespace jsonread;
+    if (!Node::load(json)) {
+        return false;
+    }
+    const Json::Value* textValue = member(json, "text");
+    if (textValue == nullptr || !textValue->isObject()) {
+        return true;
+    }
+    const Json::Value description = *textValue;
+
+    // SFML reports a font it cannot read; the text then draws nothing.
+    font.loadFromFile(readString(description, "font", ""));
+    text.setFont(font);
+
+    const int characterSize = readInt(description, "size", defaultCharacterSize);
+    if (characterSize >= 0) {
+        text.setCharacterSize(static_cast<unsigned>(characterSize));
+    } else {
+        std::cerr << "Text size " << characterSize << " is negative, using " << defaultCharacterSize
+                  << std::endl;
+        text.setCharacterSize(defaultCharacterSize);
+    }
+
+    if (const Json::Value* color = member(description, "color")) {
+        if (color->isArray()) {
+            text.setFillColor(sf::Color(channel(*color, 0, 0), channel(*color, 1, 0),
+                                        channel(*color, 2, 0), channel(*color, 3, 255)));
+        }
+    }
+
+    if (const Json::Value* align = member(description, "align")) {
+        if (align->isString()) {
+            const std::string name = align->asString();
+            if (name == "left") {
+                alignment = Left;
+            } else if (name == "center") {
+                alignment = Center;
+            } else if (name == "right") {
+                alignment = Right;
+            }
+        }
+    }
+
+    sf::Uint32 style = sf::Text::Regular;
+    if (readBool(description, "bold", false)) {
+        style |= sf::Text::Bold;
+    }
+    if (readBool(description, "italic", false)) {
+        style |= sf::Text::Italic;
+    }
+    if (readBool(description, "underlined", false)) {
+        style |= sf::Text::Underlined;
+    }
+    if (readBool(description, "strikethrough", false)) {
+        style |= sf::Text::StrikeThrough;
+    }
+    text.setStyle(style);
+
+    setText(readString(description, "text", ""));
+    return true;
+}
+
+void TextNode::setText(const std::string& string) {
+    std::lock_guard<std::recursive_mutex> lock(childrenMutex);
+    text.setString(string);
+    applyAlignment();
+}
+
+void TextNode::applyAlignment() {
+    const float width = text.getGlobalBounds().width;
+    switch (alignment) {
+    case Center:
+        text.setOrigin(width * 0.5f, 0);
+        break;
+    case Right:
+        text.setOrigin(width, 0);
+        break;
+    default:
+        text.setOrigin(0, 0);
+        break;
+    }
+}
+
+void TextNode::drawSelf(sf::RenderTarget& target, sf::RenderStates states, float) {
+    target.draw(text, states);
+}
