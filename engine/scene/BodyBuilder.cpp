@@ -187,6 +187,19 @@ bool polygonIsBuildable(const std::vector<b2Vec2>& vertices) {
     return area > minimumArea;
 }
 
+// Area of a built polygon in square metres, in double precision.
+double polygonArea(const b2PolygonShape& polygon) {
+    double area = 0;
+    const b2Vec2 s = polygon.m_vertices[0];
+    for (int i = 1; i + 1 < polygon.m_count; ++i) {
+        const b2Vec2 a = polygon.m_vertices[i];
+        const b2Vec2 b = polygon.m_vertices[i + 1];
+        area += 0.5 * ((double(a.x) - s.x) * (double(b.y) - s.y) -
+                       (double(a.y) - s.y) * (double(b.x) - s.x));
+    }
+    return area;
+}
+
 // Box2D recomputes a dynamic body's mass from all its fixtures whenever one with density is
 // added, and aborts when the result is unusable: a polygon without area, a rotational inertia
 // about the centre of mass that rounds to zero or below (a tiny shape far from the body origin),
@@ -564,16 +577,11 @@ void buildBody(Node& node, const Json::Value& body) {
         }
         b2MassData massData{};
         if (massCheck.affected(fixture.density)) {
-            const bool polygon = geometry->GetType() == b2Shape::e_polygon;
-            if (polygon) {
-                const auto& box = static_cast<const b2PolygonShape&>(*geometry);
-                std::vector<b2Vec2> vertices(box.m_vertices, box.m_vertices + box.m_count);
-                if (!polygonIsBuildable(vertices)) {
-                    std::cerr << "Shape has no area but a density on a dynamic body, shape "
-                                 "skipped"
-                              << std::endl;
-                    continue;
-                }
+            if (geometry->GetType() == b2Shape::e_polygon &&
+                polygonArea(static_cast<const b2PolygonShape&>(*geometry)) <= minimumArea) {
+                std::cerr << "Shape has no area but a density on a dynamic body, shape skipped"
+                          << std::endl;
+                continue;
             }
             if (!massCheck.accepts(*geometry, fixture.density, massData)) {
                 std::cerr << "Shape would give its dynamic body an unusable mass or inertia "

@@ -524,6 +524,16 @@ TEST_F(BodyBuilder, NodeRotationOutOfRangeIsReportedForTheBody) {
     delete node;
 }
 
+TEST_F(BodyBuilder, ThinButLongBoxKeepsItsMass) {
+    StderrCapture capture;
+    Node* node = create(R"({"body": {"shapes": [{"width": 0.1, "height": 800, "density": 1}]}})");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(capture.text(), "");
+    EXPECT_NEAR(node->body->GetMass(), 0.00125f * 10.f, 1e-6);
+    world.addChild(node);
+    stepWorld();
+}
+
 TEST_F(BodyBuilder, ZeroSizeBoxIsFineOnStaticBodyOrWithoutDensity) {
     StderrCapture capture;
     Node* fixed = create(R"({"body": {"type": "static", "shapes": [{"width": 0, "density": 1}]}})");
