@@ -6,6 +6,7 @@
 #include <iostream>
 #include <json/reader.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -18,13 +19,23 @@ void reportOpenFailure(const std::string& path, int error) {
               << std::endl;
 }
 
-// Reads the whole file as text. Returns false with errno's value in `error` when the file cannot
-// be opened or read (a directory opens but cannot be read).
+// Reads the whole file as text. Returns false with an errno value in `error` when the file
+// cannot be opened or read, or is not a plain file (EISDIR for a directory, EINVAL otherwise).
 bool readWholeFile(const std::string& path, std::string& text, int& error) {
     errno = 0;
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "r"));
     if (!file) {
         error = errno;
+        return false;
+    }
+    // Devices and pipes could block or never end; only plain files hold scenes.
+    struct stat status {};
+    if (fstat(fileno(file.get()), &status) != 0) {
+        error = errno;
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
         return false;
     }
     char buffer[4096];

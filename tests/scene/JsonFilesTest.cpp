@@ -36,6 +36,13 @@ TEST(LoadJsonFile, DirectoryIsReportedAsUnreadable) {
                                   "': Is a directory\n");
 }
 
+TEST(LoadJsonFile, DevicesAreNotRead) {
+    Json::Value value;
+    StderrCapture capture;
+    EXPECT_FALSE(loadJsonFile("/dev/zero", value));
+    EXPECT_EQ(capture.text(), "Could not open config file '/dev/zero': Invalid argument\n");
+}
+
 TEST(LoadJsonFile, ParseErrorPrintsMessagesThenTheWholeFile) {
     const std::string path = fixturePath("scene/bad_syntax.json");
     Json::Value value;
