@@ -265,8 +265,9 @@ void SpriteNode::updateVertices() {
 
     const float left = static_cast<float>(textureRect.left);
     const float top = static_cast<float>(textureRect.top);
-    const float right = static_cast<float>(textureRect.left + textureRect.width);
-    const float bottom = static_cast<float>(textureRect.top + textureRect.height);
+    // Summed as floats: the integer sum can overflow for rectangles read from a description.
+    const float right = left + static_cast<float>(textureRect.width);
+    const float bottom = top + static_cast<float>(textureRect.height);
     const float nearX = flipped ? right : left;
     const float farX = flipped ? left : right;
     const float nearY = flippedVertically ? bottom : top;

@@ -7,6 +7,7 @@
 
 namespace {
 constexpr int defaultCharacterSize = 30;
+constexpr int maxCharacterSize = 1000;
 
 // One colour channel: a missing element gives `missing`; values wrap to 8 bits.
 sf::Uint8 channel(const Json::Value& color, Json::ArrayIndex i, int missing) {
@@ -40,12 +41,14 @@ bool TextNode::load(Json::Value& json) {
     font.loadFromFile(readString(description, "font", ""));
     text.setFont(font);
 
+    // Glyphs are rendered at the character size: far beyond any screen, the font library
+    // aborts or runs out of memory.
     const int characterSize = readInt(description, "size", defaultCharacterSize);
-    if (characterSize >= 0) {
+    if (characterSize >= 0 && characterSize <= maxCharacterSize) {
         text.setCharacterSize(static_cast<unsigned>(characterSize));
     } else {
-        std::cerr << "Text size " << characterSize << " is negative, using " << defaultCharacterSize
-                  << std::endl;
+        std::cerr << "Text size " << characterSize << " is outside 0 to " << maxCharacterSize
+                  << ", using " << defaultCharacterSize << std::endl;
         text.setCharacterSize(defaultCharacterSize);
     }
 

@@ -103,6 +103,15 @@ TEST_F(SpriteNodeTest, TextureCoordinatesFollowBothFlips) {
     }
 }
 
+TEST_F(SpriteNodeTest, ExtremeRectanglesGiveFarCoordinatesWithoutOverflow) {
+    SpriteNode sprite(&world);
+    load(sprite, R"({"size": [10, 10],
+                     "sprite": {"texture": "IMG", "rect": [2147483647, -5, 2147483647, 1e12]}})");
+    EXPECT_EQ(sprite.textureRect, sf::IntRect(2147483647, -5, 2147483647, 2147483647));
+    EXPECT_FLOAT_EQ(sprite.vertices[3].texCoords.x, 4294967294.f);
+    EXPECT_FLOAT_EQ(sprite.vertices[3].texCoords.y, 2147483642.f);
+}
+
 TEST_F(SpriteNodeTest, FlippedFromTheDescriptionAppliesToTheLoadedTexture) {
     SpriteNode sprite(&world);
     load(sprite, R"({"flipped": true, "sprite": {"texture": "IMG"}})");

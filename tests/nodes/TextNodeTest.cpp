@@ -92,10 +92,24 @@ TEST_F(TextNodeTest, SizeStringFontAndType) {
     EXPECT_EQ(defaults->text.getString(), "");
     EXPECT_EQ(defaults->alignment, TextNode::Left);
 
-    StderrCapture capture;
-    auto negative = load(R"({"text": {"font": "FONT", "size": -4}})");
-    EXPECT_EQ(negative->text.getCharacterSize(), 30u);
-    EXPECT_EQ(capture.text(), "Text size -4 is negative, using 30\n");
+    // Sizes the font library cannot render fall back to the default, with one line each.
+    struct Case {
+        const char* size;
+        const char* message;
+    };
+    for (const Case& c :
+         {Case{"-4", "Text size -4 is outside 0 to 1000, using 30\n"},
+          Case{"1001", "Text size 1001 is outside 0 to 1000, using 30\n"},
+          Case{"4000000000", "Text size 2147483647 is outside 0 to 1000, using 30\n"}}) {
+        SCOPED_TRACE(c.size);
+        StderrCapture capture;
+        auto node = load(std::string(R"({"text": {"font": "FONT", "text": "Hi", "size": )") +
+                         c.size + "}}");
+        EXPECT_EQ(node->text.getCharacterSize(), 30u);
+        EXPECT_EQ(capture.text(), c.message);
+    }
+    auto largest = load(R"({"text": {"font": "FONT", "size": 1000}})");
+    EXPECT_EQ(largest->text.getCharacterSize(), 1000u);
 }
 
 TEST_F(TextNodeTest, AlignedEndStaysPutWhenTheStringGrows) {
