@@ -10,7 +10,6 @@
 #include <initializer_list>
 #include <json/reader.h>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <unistd.h>
 
@@ -107,18 +106,3 @@ inline sf::Image snapshot(sf::RenderTexture& target) {
     target.display();
     return target.getTexture().copyToImage();
 }
-
-// Readable failure output for the SFML values the tests compare.
-namespace sf {
-inline void PrintTo(const Color& color, std::ostream* out) {
-    *out << "rgba(" << int(color.r) << ", " << int(color.g) << ", " << int(color.b) << ", "
-         << int(color.a) << ")";
-}
-inline void PrintTo(const IntRect& rect, std::ostream* out) {
-    *out << "rect(" << rect.left << ", " << rect.top << ", " << rect.width << ", " << rect.height
-         << ")";
-}
-template <typename T> void PrintTo(const Vector2<T>& point, std::ostream* out) {
-    *out << "(" << point.x << ", " << point.y << ")";
-}
-} // namespace sf
