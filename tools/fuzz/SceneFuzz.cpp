@@ -8,6 +8,7 @@
 #include "engine/scene/JsonFiles.h"
 #include "engine/scene/NodeFactory.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,9 @@
 #include <unistd.h>
 
 namespace {
+
+// Ticks each scene runs; ZEPH_FUZZ_TICKS overrides it when replaying an input.
+int ticks = 3;
 
 void writeFile(const char* name, const std::string& content) {
     std::ofstream file(name, std::ios::binary | std::ios::trunc);
@@ -32,6 +36,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::filesystem::create_directories(scratch);
     if (chdir(scratch.c_str()) != 0) {
         std::abort();
+    }
+    if (const char* value = std::getenv("ZEPH_FUZZ_TICKS")) {
+        ticks = std::max(1, std::atoi(value));
     }
     // Every loading problem prints a line; nobody reads them here.
     if (std::getenv("ZEPH_FUZZ_VERBOSE") == nullptr) {
@@ -69,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     loadNodeFile(&world, "a.json");
-    for (int tick = 0; tick < 3; ++tick) {
+    for (int tick = 0; tick < ticks; ++tick) {
         world.update(sf::seconds(1.f / 60));
     }
     return 0;
