@@ -96,18 +96,21 @@ void Application::logicLoop() {
         ++ticksSinceAnchor;
         const sf::Time deadline = tickDeadline(anchor, ticksSinceAnchor);
         const sf::Time now = tickClock->now();
+        sf::Time tickEnd = now;
         if (now < deadline) {
             tickClock->sleep(deadline - now);
+            tickEnd = deadline;
         } else {
             anchor = now;
             ticksSinceAnchor = 0;
         }
         ++tickCount;
 
-        const sf::Time end = tickClock->now();
-        if (end - titleStart >= sf::seconds(1)) {
+        // Counted in the ticks' own times, so that the few microseconds a sleep overshoots
+        // do not push every other title update one tick late.
+        if (tickEnd - titleStart >= sf::seconds(1)) {
             updateTitle();
-            titleStart = end;
+            titleStart = tickEnd;
         }
     }
 }
