@@ -27,9 +27,10 @@ protected:
         return node.body;
     }
 
-    World world{nullptr};
+    // The journal outlives the world, whose nodes still write to it as they are deleted.
     Journal journal;
     std::vector<std::string>& log = journal.lines;
+    World world{nullptr};
 };
 
 TEST_F(NodeTreeTest, UpdateRunsSelfBeforeChildrenDepthFirstInListOrder) {
