@@ -2,6 +2,11 @@
 # Builds the scene fuzzer with clang and runs it for the given number of seconds (default 600).
 # Usage: tools/fuzz/run.sh [seconds] [extra libFuzzer options...]
 set -e
+# Sprite and text nodes need a graphics context: without a display, run on a virtual one.
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
+  exec xvfb-run -a -s '-screen 0 1280x1024x24' "$0" "$@"
+fi
+export ALSOFT_DRIVERS=null
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 seconds=${1:-600}
