@@ -45,8 +45,8 @@ void Node::detachFromParent() {
     auto found = std::find(siblings.begin(), siblings.end(), this);
     if (found != siblings.end()) {
         siblings.erase(found);
+        parent->childRemoved(this);
     }
-    parent->childRemoved(this);
     parent = nullptr;
 }
 

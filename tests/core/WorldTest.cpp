@@ -4,18 +4,10 @@
 
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
-#include <json/reader.h>
 
 namespace {
 
 const sf::Time tick = sf::seconds(1.0f / 60);
-
-Json::Value parse(const std::string& text) {
-    Json::Value value;
-    Json::Reader reader;
-    EXPECT_TRUE(reader.parse(text, value)) << text;
-    return value;
-}
 
 TEST(WorldLoadTest, GravityForms) {
     struct Case {
@@ -33,7 +25,7 @@ TEST(WorldLoadTest, GravityForms) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
         World world(nullptr);
-        Json::Value json = parse(c.json);
+        Json::Value json = parseJson(c.json);
         EXPECT_TRUE(world.load(json));
         EXPECT_EQ(world.physics->GetGravity(), c.gravity);
     }
@@ -53,7 +45,7 @@ TEST(WorldLoadTest, SizeForms) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
         World world(nullptr);
-        Json::Value json = parse(c.json);
+        Json::Value json = parseJson(c.json);
         world.load(json);
         EXPECT_EQ(world.size, c.size);
     }
@@ -71,7 +63,7 @@ TEST(WorldLoadTest, PixelToMeterScalesWhatBodiesShow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
         World world(nullptr);
-        Json::Value json = parse(c.json);
+        Json::Value json = parseJson(c.json);
         world.load(json);
         auto* node = new Node(&world);
         world.addChild(node);
@@ -96,7 +88,7 @@ TEST(WorldLoadTest, UnusablePixelToMeterKeepsTheDefaultWithOneLine) {
         SCOPED_TRACE(text);
         World world(nullptr);
         world.pixelToMeter = 20;
-        Json::Value json = parse(text);
+        Json::Value json = parseJson(text);
         StderrCapture capture;
         world.load(json);
         EXPECT_EQ(world.pixelToMeter, 80.f);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TestSupport.h"
+
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Graphics/Texture.hpp>
@@ -69,18 +71,6 @@ inline std::string saveQuadrants(const TempDir& dir, const std::string& name, un
     return saveImage(dir, name, side, side, [side](unsigned x, unsigned y) {
         return cellColors[(x < side / 2 ? 0 : 1) + (y < side / 2 ? 0 : 2)];
     });
-}
-
-// Parses `text`; a test with malformed JSON text fails here.
-inline Json::Value parseJson(const std::string& text) {
-    Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) {
-        ADD_FAILURE() << "bad JSON in test: " << errors << text;
-    }
-    return root;
 }
 
 // `text` with every "IMG" replaced by `path`.

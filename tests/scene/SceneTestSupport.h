@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/World.h"
+#include "support/TestSupport.h"
 
 #include <box2d/box2d.h>
 #include <filesystem>
@@ -24,13 +25,6 @@ protected:
 private:
     std::filesystem::path previous;
 };
-
-inline Json::Value parseJson(const std::string& text) {
-    Json::Value value;
-    Json::Reader reader;
-    EXPECT_TRUE(reader.parse(text, value, true)) << reader.getFormattedErrorMessages();
-    return value;
-}
 
 inline std::vector<b2Fixture*> fixturesOf(b2Body* body) {
     std::vector<b2Fixture*> fixtures;

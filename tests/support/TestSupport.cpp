@@ -1,7 +1,18 @@
 #include "support/TestSupport.h"
 
+#include <gtest/gtest.h>
 #include <iostream>
+#include <json/reader.h>
 #include <sstream>
+
+Json::Value parseJson(const std::string& text) {
+    Json::Value value;
+    Json::Reader reader;
+    if (!reader.parse(text, value, true)) {
+        ADD_FAILURE() << "bad JSON in test: " << reader.getFormattedErrorMessages() << text;
+    }
+    return value;
+}
 
 std::string fixturePath(const std::string& name) { return std::string(ZEPH_FIXTURES_DIR) + "/" + name; }
 

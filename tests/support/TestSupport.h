@@ -2,8 +2,13 @@
 
 #include "engine/core/TickClock.h"
 
+#include <json/value.h>
+
 #include <sstream>
 #include <string>
+
+// Parses `text` (comments allowed); a test with malformed JSON text fails here.
+Json::Value parseJson(const std::string& text);
 
 // Path of a file below tests/fixtures.
 std::string fixturePath(const std::string& name);
