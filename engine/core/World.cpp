@@ -116,10 +116,10 @@ void World::afterStep(std::function<void()> change) {
 }
 
 void World::runDeferredChanges() {
-    // A change may queue further changes; they run in this same pass, in order.
-    for (std::size_t i = 0; i < deferredChanges.size(); ++i) {
-        std::function<void()> change = std::move(deferredChanges[i]);
+    // The step has returned, so a change that asks for another one gets it run at once.
+    std::vector<std::function<void()>> changes;
+    changes.swap(deferredChanges);
+    for (std::function<void()>& change : changes) {
         change();
     }
-    deferredChanges.clear();
 }
