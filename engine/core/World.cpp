@@ -6,7 +6,6 @@
 
 #include <box2d/box2d.h>
 #include <cmath>
-#include <iostream>
 #include <json/value.h>
 
 World::World(Application* application)

@@ -1,8 +1,10 @@
 #include "engine/nodes/ResourceManager.h"
 
+#include "engine/scene/Diagnostics.h"
+
 #include <SFML/Audio/SoundBuffer.hpp>
 #include <SFML/Graphics/Image.hpp>
-#include <iostream>
+#include <ostream>
 #include <memory>
 
 ResourceManager* resourceManager = nullptr;
@@ -30,7 +32,7 @@ ResourceManager::ResourceManager() {
         }
     }
     if (!missingTexture.loadFromImage(image)) {
-        std::cerr << "Couldn't loadFromImage missing texture" << std::endl;
+        diagnostics() << "Couldn't loadFromImage missing texture" << std::endl;
     }
     missingTexture.setRepeated(true);
     missingTexture.setSmooth(false);
@@ -57,7 +59,7 @@ sf::Texture* ResourceManager::getTexture(const std::string& fileName) {
     if (loaded->loadFromFile(fileName)) {
         result = loaded.release();
     } else {
-        std::cerr << "Could not load texture from file (" << fileName << ")" << std::endl;
+        diagnostics() << "Could not load texture from file (" << fileName << ")" << std::endl;
         result = &missingTexture;
     }
     textures.emplace(fileName, result);

@@ -1,12 +1,13 @@
 #include "engine/nodes/SpriteNode.h"
 
 #include "engine/nodes/ResourceManager.h"
+#include "engine/scene/Diagnostics.h"
 #include "engine/scene/JsonFiles.h"
 #include "engine/scene/JsonRead.h"
 
 #include <SFML/Graphics/Texture.hpp>
 #include <cmath>
-#include <iostream>
+#include <ostream>
 #include <json/value.h>
 #include <json/writer.h>
 #include <limits>
@@ -105,7 +106,7 @@ bool SpriteNode::load(Json::Value& json) {
             if (readRect(*rectValue, read)) {
                 rect = read;
             } else {
-                std::cerr << "Sprite rect " << compactText(*rectValue)
+                diagnostics() << "Sprite rect " << compactText(*rectValue)
                           << " should hold whole numbers, showing the whole image" << std::endl;
             }
         }
@@ -120,7 +121,7 @@ bool SpriteNode::load(Json::Value& json) {
     Json::Value sheet;
     if (sheetValue->isString()) {
         if (!loadJsonFile(sheetValue->asString(), sheet)) {
-            std::cerr << "Loading spritesheet json failed." << std::endl;
+            diagnostics() << "Loading spritesheet json failed." << std::endl;
             sheet = Json::Value();
         }
     } else if (sheetValue->isObject()) {
@@ -130,7 +131,7 @@ bool SpriteNode::load(Json::Value& json) {
         return true;
     }
     if (!sheet.isObject()) {
-        std::cerr << "Sprite sheet should be a JSON object, not " << compactText(sheet)
+        diagnostics() << "Sprite sheet should be a JSON object, not " << compactText(sheet)
                   << std::endl;
         return true;
     }
@@ -148,7 +149,7 @@ void SpriteNode::loadSheet(const Json::Value& sprite, const Json::Value& sheet) 
     const Json::Value* cell = cellAt(sprites, index);
     if (cell == nullptr || isEmptyCell(*cell)) {
         // The index is followed by an empty line, as this message has always been written.
-        std::cerr << "Empty/Nonexistant sprite index " << compactText(index) << "\n" << std::endl;
+        diagnostics() << "Empty/Nonexistant sprite index " << compactText(index) << "\n" << std::endl;
     } else {
         sf::IntRect rect;
         if (readRect(*cell, rect)) {
@@ -158,7 +159,7 @@ void SpriteNode::loadSheet(const Json::Value& sprite, const Json::Value& sheet) 
             }
             setTextureFile(textureName, rect);
         } else {
-            std::cerr << "Sprite sheet cell " << compactText(index)
+            diagnostics() << "Sprite sheet cell " << compactText(index)
                       << " is not a rectangle of numbers" << std::endl;
         }
     }
@@ -180,7 +181,7 @@ void SpriteNode::loadAnimations(const Json::Value& animationList, const Json::Va
         const Json::Value& description = animationList[name];
         const Json::Value* frameList = jsonread::member(description, "frames");
         if (frameList == nullptr || !frameList->isArray()) {
-            std::cerr << "Couldnt load animation, no frames" << std::endl;
+            diagnostics() << "Couldnt load animation, no frames" << std::endl;
             continue;
         }
         Animation animation;
@@ -193,13 +194,13 @@ void SpriteNode::loadAnimations(const Json::Value& animationList, const Json::Va
                 const std::string shown = frameValue.isNumeric()
                                               ? std::to_string(jsonread::asInt(frameValue, "", 0))
                                               : compactText(frameValue);
-                std::cerr << "Frame " << i << "is invalid. Frame " << shown << " doesnt exist."
+                diagnostics() << "Frame " << i << "is invalid. Frame " << shown << " doesnt exist."
                           << std::endl;
                 continue;
             }
             sf::IntRect rect;
             if (!readRect(*cell, rect)) {
-                std::cerr << "Frame " << i << "is invalid. Sprite sheet cell "
+                diagnostics() << "Frame " << i << "is invalid. Sprite sheet cell "
                           << compactText(frameValue) << " is not a rectangle of numbers"
                           << std::endl;
                 continue;
@@ -282,7 +283,7 @@ void SpriteNode::playAnimation(const std::string& name, const std::string& next)
     std::lock_guard<std::recursive_mutex> lock(transformMutex);
     const auto found = animations.find(name);
     if (found == animations.end()) {
-        std::cerr << "Animation '" << name << "'could not be found" << std::endl;
+        diagnostics() << "Animation '" << name << "'could not be found" << std::endl;
         return;
     }
     nextAnimation = next;

@@ -1,8 +1,9 @@
 #include "engine/nodes/TextNode.h"
 
+#include "engine/scene/Diagnostics.h"
 #include "engine/scene/JsonRead.h"
 
-#include <iostream>
+#include <ostream>
 #include <json/value.h>
 
 namespace {
@@ -47,7 +48,7 @@ bool TextNode::load(Json::Value& json) {
     if (characterSize >= 0 && characterSize <= maxCharacterSize) {
         text.setCharacterSize(static_cast<unsigned>(characterSize));
     } else {
-        std::cerr << "Text size " << characterSize << " is outside 0 to " << maxCharacterSize
+        diagnostics() << "Text size " << characterSize << " is outside 0 to " << maxCharacterSize
                   << ", using " << defaultCharacterSize << std::endl;
         text.setCharacterSize(defaultCharacterSize);
     }

@@ -1,6 +1,7 @@
 #include "engine/scene/BodyBuilder.h"
 
 #include "engine/core/World.h"
+#include "engine/scene/Diagnostics.h"
 #include "engine/scene/JsonRead.h"
 #include "engine/scene/Node.h"
 
@@ -8,7 +9,7 @@
 #include <box2d/box2d.h>
 #include <cfloat>
 #include <cmath>
-#include <iostream>
+#include <ostream>
 #include <optional>
 #include <vector>
 
@@ -87,7 +88,7 @@ std::optional<std::vector<b2Vec2>> readPoints(const Json::Value& points, float p
     for (Json::ArrayIndex i = 0; i < points.size(); ++i) {
         const Json::Value& point = points[i];
         if (!jsonread::isPoint(point)) {
-            std::cerr << "Shape point " << i << " should be an array or object, shape skipped"
+            diagnostics() << "Shape point " << i << " should be an array or object, shape skipped"
                       << std::endl;
             return std::nullopt;
         }
@@ -280,11 +281,11 @@ std::unique_ptr<b2Shape> buildGeometry(const std::string& type, const Json::Valu
         const float halfHeight = height * 0.5f / scale;
         const std::optional<b2Vec2> centre = toMetres(originPixels, scale, "origin");
         if (!centre || !std::isfinite(halfWidth) || !std::isfinite(halfHeight)) {
-            std::cerr << "Box shape has sizes out of range, shape skipped" << std::endl;
+            diagnostics() << "Box shape has sizes out of range, shape skipped" << std::endl;
             return nullptr;
         }
         if (halfWidth < 0 || halfHeight < 0) {
-            std::cerr << "Box shape has a negative width or height, shape skipped" << std::endl;
+            diagnostics() << "Box shape has a negative width or height, shape skipped" << std::endl;
             return nullptr;
         }
         auto box = std::make_unique<b2PolygonShape>();
@@ -294,11 +295,11 @@ std::unique_ptr<b2Shape> buildGeometry(const std::string& type, const Json::Valu
     if (type == "polygon") {
         const Json::Value* points = member(shape, "points");
         if (points == nullptr || !points->isArray()) {
-            std::cerr << "Couldn't create fixture, points is no array" << std::endl;
+            diagnostics() << "Couldn't create fixture, points is no array" << std::endl;
             return nullptr;
         }
         if (points->size() > b2_maxPolygonVertices) {
-            std::cerr << "Too many vertices!" << std::endl;
+            diagnostics() << "Too many vertices!" << std::endl;
             return nullptr;
         }
         const std::optional<std::vector<b2Vec2>> vertices = readPoints(*points, scale);
@@ -306,7 +307,7 @@ std::unique_ptr<b2Shape> buildGeometry(const std::string& type, const Json::Valu
             return nullptr;
         }
         if (!polygonIsBuildable(*vertices)) {
-            std::cerr << "Polygon needs at least 3 distinct points enclosing an area, shape "
+            diagnostics() << "Polygon needs at least 3 distinct points enclosing an area, shape "
                          "skipped"
                       << std::endl;
             return nullptr;
@@ -320,13 +321,13 @@ std::unique_ptr<b2Shape> buildGeometry(const std::string& type, const Json::Valu
         const float y = readNumber(shape, "y", 0.f);
         const float radius = readNumber(shape, "radius", 0.5f);
         if (radius < 0) {
-            std::cerr << "Circle shape has a negative radius, shape skipped" << std::endl;
+            diagnostics() << "Circle shape has a negative radius, shape skipped" << std::endl;
             return nullptr;
         }
         const std::optional<b2Vec2> centre = toMetres({x, y}, scale, "x/y");
         const float metres = radius / scale;
         if (!centre || !std::isfinite(metres)) {
-            std::cerr << "Circle shape has sizes out of range, shape skipped" << std::endl;
+            diagnostics() << "Circle shape has sizes out of range, shape skipped" << std::endl;
             return nullptr;
         }
         auto circle = std::make_unique<b2CircleShape>();
@@ -337,7 +338,7 @@ std::unique_ptr<b2Shape> buildGeometry(const std::string& type, const Json::Valu
     if (type == "edge") {
         const Json::Value* points = member(shape, "points");
         if (points == nullptr || !points->isArray() || points->size() != 2) {
-            std::cerr << "Did not provide 2 points for edge shape" << std::endl;
+            diagnostics() << "Did not provide 2 points for edge shape" << std::endl;
             return nullptr;
         }
         const std::optional<std::vector<b2Vec2>> vertices = readPoints(*points, scale);
@@ -350,7 +351,7 @@ std::unique_ptr<b2Shape> buildGeometry(const std::string& type, const Json::Valu
         const b2Vec2 a = (*vertices)[0];
         const b2Vec2 b = (*vertices)[1];
         if (b2DistanceSquared(a, b) <= b2_linearSlop * b2_linearSlop) {
-            std::cerr << "Edge shape points are too close together, shape skipped" << std::endl;
+            diagnostics() << "Edge shape points are too close together, shape skipped" << std::endl;
             return nullptr;
         }
         auto edge = std::make_unique<b2EdgeShape>();
@@ -366,11 +367,11 @@ std::unique_ptr<b2Shape> buildGeometry(const std::string& type, const Json::Valu
     if (type == "chain") {
         const Json::Value* points = member(shape, "points");
         if (points == nullptr || !points->isArray() || points->empty()) {
-            std::cerr << "No points for chain shape provided" << std::endl;
+            diagnostics() << "No points for chain shape provided" << std::endl;
             return nullptr;
         }
         if (points->size() < 2) {
-            std::cerr << "Chain shape needs at least 2 points, shape skipped" << std::endl;
+            diagnostics() << "Chain shape needs at least 2 points, shape skipped" << std::endl;
             return nullptr;
         }
         const std::optional<std::vector<b2Vec2>> vertices = readPoints(*points, scale);
@@ -383,7 +384,7 @@ std::unique_ptr<b2Shape> buildGeometry(const std::string& type, const Json::Valu
         const std::vector<b2Vec2>& vs = *vertices;
         for (std::size_t i = 1; i < vs.size(); ++i) {
             if (b2DistanceSquared(vs[i - 1], vs[i]) <= b2_linearSlop * b2_linearSlop) {
-                std::cerr << "Chain shape points " << i - 1 << " and " << i
+                diagnostics() << "Chain shape points " << i - 1 << " and " << i
                           << " are too close together, shape skipped" << std::endl;
                 return nullptr;
             }
@@ -396,14 +397,14 @@ std::unique_ptr<b2Shape> buildGeometry(const std::string& type, const Json::Valu
             next = 2.f * vs[last] - vs[last - 1];
         }
         if (!isFinite(*prev) || !isFinite(*next)) {
-            std::cerr << "Chain shape points are out of range, shape skipped" << std::endl;
+            diagnostics() << "Chain shape points are out of range, shape skipped" << std::endl;
             return nullptr;
         }
         auto chain = std::make_unique<b2ChainShape>();
         chain->CreateChain(vs.data(), static_cast<int32>(vs.size()), *prev, *next);
         return chain;
     }
-    std::cerr << "Unknown shape type" << std::endl;
+    diagnostics() << "Unknown shape type" << std::endl;
     return nullptr;
 }
 
@@ -442,7 +443,7 @@ b2Joint* buildJoint(const Json::Value& body, b2Body* parentBody, b2Body* own, fl
     const b2Vec2 anchorB =
         own->GetPosition() + (pair ? b2Vec2(second.x / scale, second.y / scale) : b2Vec2_zero);
     if (!isFinite(anchorA) || !isFinite(anchorB)) {
-        std::cerr << "Joint anchor out of range, no joint created" << std::endl;
+        diagnostics() << "Joint anchor out of range, no joint created" << std::endl;
         return nullptr;
     }
     b2World* physics = own->GetWorld();
@@ -488,16 +489,16 @@ void buildBody(Node& node, const Json::Value& body) {
     }
     World* world = node.world;
     if (world == nullptr || world->physics == nullptr) {
-        std::cerr << "Node has no physics world, body not built" << std::endl;
+        diagnostics() << "Node has no physics world, body not built" << std::endl;
         return;
     }
     if (world->physics->IsLocked()) {
-        std::cerr << "Cannot build a body during a physics step" << std::endl;
+        diagnostics() << "Cannot build a body during a physics step" << std::endl;
         return;
     }
     const float scale = world->pixelToMeter;
     if (!(scale > 0) || !std::isfinite(scale)) {
-        std::cerr << "World's pixelToMeter is not a positive number, body not built" << std::endl;
+        diagnostics() << "World's pixelToMeter is not a positive number, body not built" << std::endl;
         return;
     }
     b2Body* parentBody = node.parent != nullptr ? node.parent->body : nullptr;
@@ -556,7 +557,7 @@ void buildBody(Node& node, const Json::Value& body) {
     for (Json::ArrayIndex i = 0; shapes != nullptr && i < shapes->size(); ++i) {
         const Json::Value& shape = (*shapes)[i];
         if (!shape.isObject()) {
-            std::cerr << "Shape " << i << " should be an object, shape skipped" << std::endl;
+            diagnostics() << "Shape " << i << " should be an object, shape skipped" << std::endl;
             continue;
         }
         const std::string type = jsonread::readString(shape, "type", "box");
@@ -579,12 +580,12 @@ void buildBody(Node& node, const Json::Value& body) {
         if (massCheck.affected(fixture.density)) {
             if (geometry->GetType() == b2Shape::e_polygon &&
                 polygonArea(static_cast<const b2PolygonShape&>(*geometry)) <= minimumArea) {
-                std::cerr << "Shape has no area but a density on a dynamic body, shape skipped"
+                diagnostics() << "Shape has no area but a density on a dynamic body, shape skipped"
                           << std::endl;
                 continue;
             }
             if (!massCheck.accepts(*geometry, fixture.density, massData)) {
-                std::cerr << "Shape would give its dynamic body an unusable mass or inertia "
+                diagnostics() << "Shape would give its dynamic body an unusable mass or inertia "
                              "(too small, too far from the body origin or too heavy), shape "
                              "skipped"
                           << std::endl;

@@ -1,9 +1,11 @@
 #include "engine/scene/JsonFiles.h"
 
+#include "engine/scene/Diagnostics.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
+#include <ostream>
 #include <json/reader.h>
 #include <memory>
 #include <sys/stat.h>
@@ -15,7 +17,7 @@ struct FileCloser {
 };
 
 void reportOpenFailure(const std::string& path, int error) {
-    std::cerr << "Could not open config file '" << path << "': " << std::strerror(error)
+    diagnostics() << "Could not open config file '" << path << "': " << std::strerror(error)
               << std::endl;
 }
 
@@ -77,7 +79,7 @@ bool loadJsonFile(const std::string& path, Json::Value& out) {
         return true;
     }
     out = Json::Value();
-    std::cerr << "Couldn't parse config" << std::endl << messages << std::endl << text << std::endl;
+    diagnostics() << "Couldn't parse config" << std::endl << messages << std::endl << text << std::endl;
     return false;
 }
 

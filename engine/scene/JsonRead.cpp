@@ -1,7 +1,9 @@
 #include "engine/scene/JsonRead.h"
 
+#include "engine/scene/Diagnostics.h"
+
 #include <cmath>
-#include <iostream>
+#include <ostream>
 #include <limits>
 
 namespace jsonread {
@@ -14,7 +16,7 @@ const Json::Value* member(const Json::Value& object, const char* key) {
 }
 
 void reportWrongType(const std::string& key, const char* expected) {
-    std::cerr << "Key '" << key << "' should be " << expected << ", using the default"
+    diagnostics() << "Key '" << key << "' should be " << expected << ", using the default"
               << std::endl;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/core/World.h"
 #include "engine/nodes/SpriteNode.h"
 #include "engine/nodes/TextNode.h"
+#include "engine/scene/Diagnostics.h"
 #include "engine/scene/JsonFiles.h"
 #include "engine/scene/JsonRead.h"
 
@@ -61,19 +62,19 @@ public:
     explicit LoadingFrame(const std::string* file) {
         LoadingState& state = loadingState();
         if (state.depth >= maxNestingDepth) {
-            std::cerr << "Scene nesting deeper than " << maxNestingDepth << " levels";
+            diagnostics() << "Scene nesting deeper than " << maxNestingDepth << " levels";
             const std::string* where =
                 file ? file : (state.files.empty() ? nullptr : &state.files.back());
             if (where != nullptr) {
-                std::cerr << " at '" << *where << "'";
+                diagnostics() << " at '" << *where << "'";
             }
-            std::cerr << std::endl;
+            diagnostics() << std::endl;
             return;
         }
         if (file != nullptr) {
             std::string key = normalisedPath(*file);
             if (std::find(state.files.begin(), state.files.end(), key) != state.files.end()) {
-                std::cerr << "Include cycle: '" << *file << "' includes itself" << std::endl;
+                diagnostics() << "Include cycle: '" << *file << "' includes itself" << std::endl;
                 return;
             }
             state.files.push_back(std::move(key));
@@ -108,7 +109,7 @@ std::string typeName(const Json::Value& description) {
 const NodeCreator* creatorFor(const std::string& name) {
     const NodeCreator* creator = NodeFactory::find(name);
     if (creator == nullptr) {
-        std::cerr << "Type '" << name << "' was not registered. Cant load child." << std::endl;
+        diagnostics() << "Type '" << name << "' was not registered. Cant load child." << std::endl;
     }
     return creator;
 }
@@ -117,7 +118,7 @@ const NodeCreator* creatorFor(const std::string& name) {
 
 Node* createNode(Node* context, Json::Value description) {
     if (!description.isObject() && !description.isNull()) {
-        std::cerr << "A node description should be an object" << std::endl;
+        diagnostics() << "A node description should be an object" << std::endl;
         return nullptr;
     }
     const Json::Value* childData = jsonread::member(description, "childData");
@@ -135,13 +136,13 @@ Node* createNode(Node* context, Json::Value description) {
     Json::Value merged;
     if (includedFile != nullptr) {
         if (!loadJsonFile(includePath, merged)) {
-            std::cerr << "Couldn't load childData from file" << std::endl;
+            diagnostics() << "Couldn't load childData from file" << std::endl;
             return nullptr;
         }
         if (!merged.isObject()) {
-            std::cerr << "Included file '" << includePath << "' does not hold an object"
+            diagnostics() << "Included file '" << includePath << "' does not hold an object"
                       << std::endl;
-            std::cerr << "Couldn't load childData from file" << std::endl;
+            diagnostics() << "Couldn't load childData from file" << std::endl;
             return nullptr;
         }
     } else if (childData != nullptr && childData->isObject()) {
@@ -164,17 +165,17 @@ Node* createNode(Node* context, Json::Value description) {
 
 bool loadChildren(Json::Value& children, Node* parent) {
     if (!children.isArray()) {
-        std::cerr << "Children is expected to be an array" << std::endl;
+        diagnostics() << "Children is expected to be an array" << std::endl;
         return false;
     }
     if (parent == nullptr) {
-        std::cerr << "Cannot attach children to a missing parent" << std::endl;
+        diagnostics() << "Cannot attach children to a missing parent" << std::endl;
         return false;
     }
     for (Json::ArrayIndex i = 0; i < children.size(); ++i) {
         Json::Value& element = children[i];
         if (!element.isObject()) {
-            std::cerr << "Child has to be object" << std::endl;
+            diagnostics() << "Child has to be object" << std::endl;
             continue;
         }
         if (Node* child = createNode(parent->world, element)) {
@@ -186,7 +187,7 @@ bool loadChildren(Json::Value& children, Node* parent) {
 
 Node* loadNodeFile(Node* parent, const std::string& path) {
     if (parent == nullptr) {
-        std::cerr << "Cannot load '" << path << "' without a parent node" << std::endl;
+        diagnostics() << "Cannot load '" << path << "' without a parent node" << std::endl;
         return nullptr;
     }
     LoadingFrame frame(&path);
@@ -198,7 +199,7 @@ Node* loadNodeFile(Node* parent, const std::string& path) {
         return nullptr;
     }
     if (!description.isObject()) {
-        std::cerr << "Scene file '" << path << "' does not hold an object" << std::endl;
+        diagnostics() << "Scene file '" << path << "' does not hold an object" << std::endl;
         return nullptr;
     }
     const NodeCreator* creator = creatorFor(typeName(description));

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "engine/scene/Diagnostics.h"
 #include "engine/scene/Node.h"
 
 #include <functional>
-#include <iostream>
+#include <ostream>
 #include <json/value.h>
 #include <map>
 #include <string>
@@ -47,7 +48,7 @@ Node* loadNodeFile(Node* parent, const std::string& path);
 // attached cannot touch the context when it is destroyed.
 template <class T> Node* createNodeOfType(Json::Value& description, Node* context) {
     if (context == nullptr) {
-        std::cerr << "Cannot create a node without a context node" << std::endl;
+        diagnostics() << "Cannot create a node without a context node" << std::endl;
         return nullptr;
     }
     T* node = new T(context->world);
@@ -59,7 +60,7 @@ template <class T> Node* createNodeOfType(Json::Value& description, Node* contex
     }
     if (description.isObject() && description.isMember("children")) {
         if (!loadChildren(description["children"], node)) {
-            std::cerr << "Failed to make children" << std::endl;
+            diagnostics() << "Failed to make children" << std::endl;
         }
     }
     node->parent = nullptr;

@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "engine/scene/Diagnostics.h"
+
 #include <gtest/gtest.h>
 #include <iostream>
 #include <json/reader.h>
@@ -22,8 +24,14 @@ void FakeTickClock::sleep(sf::Time duration) {
     current += duration;
 }
 
-StderrCapture::StderrCapture() : previous(std::cerr.rdbuf(buffer.rdbuf())) {}
+// Both streams: the engine's messages, and what the libraries under it write to std::cerr.
+StderrCapture::StderrCapture()
+    : previousDiagnostics(diagnostics().rdbuf(buffer.rdbuf())),
+      previous(std::cerr.rdbuf(buffer.rdbuf())) {}
 
-StderrCapture::~StderrCapture() { std::cerr.rdbuf(previous); }
+StderrCapture::~StderrCapture() {
+    diagnostics().rdbuf(previousDiagnostics);
+    std::cerr.rdbuf(previous);
+}
 
 std::string StderrCapture::text() const { return buffer.str(); }

@@ -26,7 +26,7 @@ public:
     sf::Time lastSleep;
 };
 
-// Collects what is written to std::cerr while it lives.
+// Collects what is written to diagnostics() and std::cerr while it lives.
 class StderrCapture {
 public:
     StderrCapture();
@@ -37,5 +37,7 @@ public:
 
 private:
     std::ostringstream buffer;
+    // Diagnostics first: its stream is made on first use from std::cerr's own buffer.
+    std::streambuf* previousDiagnostics;
     std::streambuf* previous;
 };
