@@ -3,6 +3,7 @@
 #include "engine/core/Application.h"
 #include "engine/scene/JsonRead.h"
 #include "engine/scene/NodeFactory.h"
+#include "engine/scene/Units.h"
 
 #include <box2d/box2d.h>
 #include <cmath>
@@ -29,13 +30,7 @@ World::~World() {
 
 bool World::load(Json::Value& json) {
     using namespace jsonread;
-    if (const Json::Value* sizeValue = member(json, "size")) {
-        if (isPoint(*sizeValue)) {
-            size = readPoint(*sizeValue, "size");
-        } else {
-            reportWrongType("size", "an array or object");
-        }
-    }
+    size = readPointMember(json, "size").value_or(size);
     if (const Json::Value* gravity = member(json, "gravity")) {
         if (isPoint(*gravity)) {
             const sf::Vector2f value = readPoint(*gravity, "gravity");
@@ -46,12 +41,12 @@ bool World::load(Json::Value& json) {
             }
         }
     }
-    const float scale = readFloat(json, "pixelToMeter", 80.f);
+    const float scale = readFloat(json, "pixelToMeter", kDefaultPixelToMeter);
     if (scale > 0 && std::isfinite(scale)) {
         pixelToMeter = scale;
     } else {
         reportWrongType("pixelToMeter", "a positive number");
-        pixelToMeter = 80.f;
+        pixelToMeter = kDefaultPixelToMeter;
     }
     if (const Json::Value* overlay = member(json, "ui")) {
         if (overlay->isArray()) {

@@ -3,6 +3,7 @@
 #include "engine/core/ContactHandlers.h"
 #include "engine/core/ContactListener.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Units.h"
 
 #include <functional>
 #include <list>
@@ -33,7 +34,7 @@ public:
 
     Application* application;
     std::unique_ptr<b2World> physics;
-    float pixelToMeter = 80;
+    float pixelToMeter = kDefaultPixelToMeter;
     // The debug layer and the lighting pass take their places here.
     // Overlay fixed to the screen, drawn above everything else of the world; owned. Not a
     // child: its parent is null and the world updates, draws and deletes it.

@@ -6,7 +6,6 @@
 #include "engine/scene/JsonRead.h"
 
 #include <SFML/Graphics/Texture.hpp>
-#include <cmath>
 #include <ostream>
 #include <json/value.h>
 #include <json/writer.h>
@@ -19,56 +18,6 @@ std::string compactText(const Json::Value& value) {
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
     return Json::writeString(builder, value);
-}
-
-// Reads one member of a rectangle; a missing member counts as 0.
-bool rectPart(const Json::Value* part, int& out) {
-    if (part == nullptr) {
-        out = 0;
-        return true;
-    }
-    if (!part->isNumeric()) {
-        return false;
-    }
-    out = jsonread::asInt(*part, "", 0);
-    return true;
-}
-
-// [left, top, width, height] or {"left", "top", "width", "height"}; any other value is the
-// empty rectangle. False when a member is present but not a number.
-bool readRect(const Json::Value& value, sf::IntRect& out) {
-    out = sf::IntRect();
-    if (value.isArray()) {
-        const Json::ArrayIndex count = value.size();
-        return rectPart(count > 0 ? &value[0] : nullptr, out.left) &&
-               rectPart(count > 1 ? &value[1] : nullptr, out.top) &&
-               rectPart(count > 2 ? &value[2] : nullptr, out.width) &&
-               rectPart(count > 3 ? &value[3] : nullptr, out.height);
-    }
-    if (value.isObject()) {
-        return rectPart(jsonread::member(value, "left"), out.left) &&
-               rectPart(jsonread::member(value, "top"), out.top) &&
-               rectPart(jsonread::member(value, "width"), out.width) &&
-               rectPart(jsonread::member(value, "height"), out.height);
-    }
-    return true;
-}
-
-// The cell of `sprites` addressed by `index`, or null when `index` is not a number, is negative
-// or lies beyond the array. Real numbers are truncated.
-const Json::Value* cellAt(const Json::Value& sprites, const Json::Value& index) {
-    if (!sprites.isArray() || !index.isNumeric()) {
-        return nullptr;
-    }
-    const double position = std::trunc(index.asDouble());
-    if (!(position >= 0) || position >= static_cast<double>(sprites.size())) {
-        return nullptr;
-    }
-    return &sprites[static_cast<Json::ArrayIndex>(position)];
-}
-
-bool isEmptyCell(const Json::Value& cell) {
-    return cell.isNull() || ((cell.isArray() || cell.isObject()) && cell.empty());
 }
 
 } // namespace
@@ -103,7 +52,7 @@ bool SpriteNode::load(Json::Value& json) {
         std::optional<sf::IntRect> rect;
         if (const Json::Value* rectValue = jsonread::member(sprite, "rect")) {
             sf::IntRect read;
-            if (readRect(*rectValue, read)) {
+            if (jsonread::readRect(*rectValue, read)) {
                 rect = read;
             } else {
                 diagnostics() << "Sprite rect " << compactText(*rectValue)
@@ -146,13 +95,13 @@ void SpriteNode::loadSheet(const Json::Value& sprite, const Json::Value& sheet) 
 
     const Json::Value* indexValue = jsonread::member(sprite, "index");
     const Json::Value index = indexValue != nullptr ? *indexValue : Json::Value(0);
-    const Json::Value* cell = cellAt(sprites, index);
-    if (cell == nullptr || isEmptyCell(*cell)) {
+    const Json::Value* cell = jsonread::cellAt(sprites, index);
+    if (cell == nullptr || jsonread::isEmptyCell(*cell)) {
         // The index is followed by an empty line, as this message has always been written.
         diagnostics() << "Empty/Nonexistant sprite index " << compactText(index) << "\n" << std::endl;
     } else {
         sf::IntRect rect;
-        if (readRect(*cell, rect)) {
+        if (jsonread::readRect(*cell, rect)) {
             std::string textureName;
             if (const Json::Value* name = jsonread::member(sheet, "texture")) {
                 textureName = jsonread::asString(*name, "texture", "");
@@ -189,7 +138,7 @@ void SpriteNode::loadAnimations(const Json::Value& animationList, const Json::Va
         animation.loop = jsonread::readBool(description, "loop", true);
         for (Json::ArrayIndex i = 0; i < frameList->size(); ++i) {
             const Json::Value& frameValue = (*frameList)[i];
-            const Json::Value* cell = cellAt(sprites, frameValue);
+            const Json::Value* cell = jsonread::cellAt(sprites, frameValue);
             if (cell == nullptr || cell->isNull()) {
                 const std::string shown = frameValue.isNumeric()
                                               ? std::to_string(jsonread::asInt(frameValue, "", 0))
@@ -199,7 +148,7 @@ void SpriteNode::loadAnimations(const Json::Value& animationList, const Json::Va
                 continue;
             }
             sf::IntRect rect;
-            if (!readRect(*cell, rect)) {
+            if (!jsonread::readRect(*cell, rect)) {
                 diagnostics() << "Frame " << i << "is invalid. Sprite sheet cell "
                           << compactText(frameValue) << " is not a rectangle of numbers"
                           << std::endl;

@@ -9,14 +9,8 @@
 namespace {
 constexpr int defaultCharacterSize = 30;
 constexpr int maxCharacterSize = 1000;
-
-// One colour channel: a missing element gives `missing`; values wrap to 8 bits.
-sf::Uint8 channel(const Json::Value& color, Json::ArrayIndex i, int missing) {
-    if (i >= color.size()) {
-        return static_cast<sf::Uint8>(missing);
-    }
-    return static_cast<sf::Uint8>(jsonread::asInt(color[i], "color", missing) & 0xFF);
-}
+// Channels a "color" array leaves out: black, fully opaque.
+const sf::Color missingColorChannels(0, 0, 0, 255);
 } // namespace
 
 TextNode::TextNode(World* world) : Node(world) {}
@@ -55,8 +49,7 @@ bool TextNode::load(Json::Value& json) {
 
     if (const Json::Value* color = member(description, "color")) {
         if (color->isArray()) {
-            text.setFillColor(sf::Color(channel(*color, 0, 0), channel(*color, 1, 0),
-                                        channel(*color, 2, 0), channel(*color, 3, 255)));
+            text.setFillColor(readColor(*color, "color", missingColorChannels));
         }
     }
 

@@ -3,8 +3,8 @@
 #include "engine/scene/Diagnostics.h"
 
 #include <cmath>
-#include <ostream>
 #include <limits>
+#include <ostream>
 
 namespace jsonread {
 
@@ -104,6 +104,98 @@ sf::Vector2f readPoint(const Json::Value& value, const std::string& key, sf::Vec
                 pointPart(member(value, "y"), key, missing.y)};
     }
     return missing;
+}
+
+std::optional<sf::Vector2f> readPointMember(const Json::Value& object, const char* key) {
+    const Json::Value* value = member(object, key);
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    if (!isPoint(*value)) {
+        reportWrongType(key, "an array or object");
+        return std::nullopt;
+    }
+    return readPoint(*value, key);
+}
+
+std::optional<Json::ArrayIndex> readPointList(const Json::Value& list, const std::string& key,
+                                              const std::function<bool(sf::Vector2f point)>& take) {
+    for (Json::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i) {
+        const Json::Value& point = list[i];
+        if (!isPoint(point)) {
+            return i;
+        }
+        if (!take(readPoint(point, key))) {
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+namespace {
+// Reads one member of a rectangle; a missing member counts as 0.
+bool rectPart(const Json::Value* part, int& out) {
+    if (part == nullptr) {
+        out = 0;
+        return true;
+    }
+    if (!part->isNumeric()) {
+        return false;
+    }
+    out = asInt(*part, "", 0);
+    return true;
+}
+} // namespace
+
+bool readRect(const Json::Value& value, sf::IntRect& out) {
+    out = sf::IntRect();
+    if (value.isArray()) {
+        const Json::ArrayIndex count = value.size();
+        return rectPart(count > 0 ? &value[0] : nullptr, out.left) &&
+               rectPart(count > 1 ? &value[1] : nullptr, out.top) &&
+               rectPart(count > 2 ? &value[2] : nullptr, out.width) &&
+               rectPart(count > 3 ? &value[3] : nullptr, out.height);
+    }
+    if (value.isObject()) {
+        return rectPart(member(value, "left"), out.left) &&
+               rectPart(member(value, "top"), out.top) &&
+               rectPart(member(value, "width"), out.width) &&
+               rectPart(member(value, "height"), out.height);
+    }
+    return true;
+}
+
+const Json::Value* cellAt(const Json::Value& cells, const Json::Value& index) {
+    if (!cells.isArray() || !index.isNumeric()) {
+        return nullptr;
+    }
+    const double position = std::trunc(index.asDouble());
+    if (!(position >= 0) || position >= static_cast<double>(cells.size())) {
+        return nullptr;
+    }
+    return &cells[static_cast<Json::ArrayIndex>(position)];
+}
+
+bool isEmptyCell(const Json::Value& cell) {
+    return cell.isNull() || ((cell.isArray() || cell.isObject()) && cell.empty());
+}
+
+namespace {
+sf::Uint8 channel(const Json::Value& array, Json::ArrayIndex i, const std::string& key,
+                  sf::Uint8 missing) {
+    if (i >= array.size()) {
+        return missing;
+    }
+    return static_cast<sf::Uint8>(asInt(array[i], key, missing) & 0xFF);
+}
+} // namespace
+
+sf::Color readColor(const Json::Value& array, const std::string& key, sf::Color missing) {
+    if (!array.isArray()) {
+        return missing;
+    }
+    return sf::Color(channel(array, 0, key, missing.r), channel(array, 1, key, missing.g),
+                     channel(array, 2, key, missing.b), channel(array, 3, key, missing.a));
 }
 
 } // namespace jsonread

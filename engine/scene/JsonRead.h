@@ -1,7 +1,11 @@
 #pragma once
 
+#include <SFML/Graphics/Color.hpp>
+#include <SFML/Graphics/Rect.hpp>
 #include <SFML/System/Vector2.hpp>
+#include <functional>
 #include <json/value.h>
+#include <optional>
 #include <string>
 
 // Type-checked reads from scene descriptions. JsonCpp throws (or asserts) when a value is
@@ -37,5 +41,29 @@ bool isPoint(const Json::Value& value);
 // `missing` whole.
 sf::Vector2f readPoint(const Json::Value& value, const std::string& key,
                        sf::Vector2f missing = {0.f, 0.f});
+// The member `key` read as a point; null when absent, and (reported as "an array or object")
+// when it is neither point form.
+std::optional<sf::Vector2f> readPointMember(const Json::Value& object, const char* key);
+
+// Reads the elements of a point-list array in order with readPoint and hands each to `take`,
+// which returns false to stop early. Reading stops at the first element that is not a point
+// form; its index is returned (null when every element taken was a point).
+std::optional<Json::ArrayIndex> readPointList(const Json::Value& list, const std::string& key,
+                                              const std::function<bool(sf::Vector2f point)>& take);
+
+// [left, top, width, height] or {"left", "top", "width", "height"}; missing members count as 0
+// (real numbers are truncated) and any other value is the empty rectangle. False, with no
+// message, when a member is present but not a number.
+bool readRect(const Json::Value& value, sf::IntRect& out);
+
+// The cell of the array `cells` addressed by `index`, or null when `index` is not a number, is
+// negative or lies beyond the array. Real numbers are truncated.
+const Json::Value* cellAt(const Json::Value& cells, const Json::Value& index);
+// A cell with nothing in it: null, or an empty array or object.
+bool isEmptyCell(const Json::Value& cell);
+
+// An array [r, g, b, a] of whole numbers, each wrapped to 8 bits; a missing element takes the
+// channel of `missing`, an element that is not a number is reported and counts as missing.
+sf::Color readColor(const Json::Value& array, const std::string& key, sf::Color missing);
 
 } // namespace jsonread

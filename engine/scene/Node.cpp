@@ -4,15 +4,16 @@
 #include "engine/scene/BodyBuilder.h"
 #include "engine/scene/JsonRead.h"
 #include "engine/scene/NodeDestroyListener.h"
+#include "engine/scene/Units.h"
 
 #include <algorithm>
 #include <box2d/box2d.h>
 #include <json/value.h>
 
 namespace {
-// Radians to degrees in single precision, multiplied in this order so that the staged angles
-// match what the rest of the engine computes.
-float toDegrees(float radians) { return radians * 180.f * 0.31830987f; }
+sf::Vector2f toPixels(const b2Vec2& metres, float pixelToMeter) {
+    return {metresToPixels(metres.x, pixelToMeter), metresToPixels(metres.y, pixelToMeter)};
+}
 } // namespace
 
 Node::Node(World* world) : world(world) {}
@@ -103,13 +104,7 @@ void Node::draw(sf::RenderTarget& target, sf::RenderStates states, float frameTi
 bool Node::load(Json::Value& json) {
     using namespace jsonread;
     opaque = readBool(json, "opaque", true);
-    if (const Json::Value* sizeValue = member(json, "size")) {
-        if (isPoint(*sizeValue)) {
-            size = readPoint(*sizeValue, "size");
-        } else {
-            reportWrongType("size", "an array or object");
-        }
-    }
+    size = readPointMember(json, "size").value_or(size);
     lifetime = readFloat(json, "despawn", std::numeric_limits<float>::infinity());
     render = readBool(json, "render", true);
     active = readBool(json, "active", true);
@@ -218,14 +213,13 @@ sf::Transform Node::getGlobalTransform() {
 
 sf::Vector2f Node::getWorldPosition() {
     if (body != nullptr) {
-        const b2Vec2 position = body->GetPosition();
-        return {position.x * world->pixelToMeter, position.y * world->pixelToMeter};
+        return toPixels(body->GetPosition(), world->pixelToMeter);
     }
     if (parent != nullptr && parent->body != nullptr) {
-        const b2Vec2 position = parent->body->GetPosition();
+        const sf::Vector2f parentPosition =
+            toPixels(parent->body->GetPosition(), world->pixelToMeter);
         std::lock_guard<std::recursive_mutex> lock(transformMutex);
-        return sf::Vector2f(position.x * world->pixelToMeter, position.y * world->pixelToMeter) +
-               getPosition();
+        return parentPosition + getPosition();
     }
     sf::Vector2f origin;
     {
@@ -238,7 +232,8 @@ sf::Vector2f Node::getWorldPosition() {
 void Node::setPosition(float x, float y) {
     std::lock_guard<std::recursive_mutex> lock(transformMutex);
     if (body != nullptr) {
-        body->SetTransform(b2Vec2(x / world->pixelToMeter, y / world->pixelToMeter),
+        const float scale = world->pixelToMeter;
+        body->SetTransform(b2Vec2(pixelsToMetres(x, scale), pixelsToMetres(y, scale)),
                            body->GetAngle());
     } else {
         sf::Transformable::setPosition(x, y);
@@ -248,12 +243,10 @@ void Node::setPosition(float x, float y) {
 void Node::syncFromBody() {
     std::lock_guard<std::recursive_mutex> lock(transformMutex);
     const float scale = world->pixelToMeter;
-    const b2Vec2 position = body->GetPosition();
-    const b2Vec2 velocity = body->GetLinearVelocity();
-    bodyRotation = toDegrees(body->GetAngle());
-    bodyAngularVelocity = toDegrees(body->GetAngularVelocity());
-    bodyPosition = {position.x * scale, position.y * scale};
-    bodyVelocity = {velocity.x * scale, velocity.y * scale};
+    bodyRotation = radiansToDegrees(body->GetAngle());
+    bodyAngularVelocity = radiansToDegrees(body->GetAngularVelocity());
+    bodyPosition = toPixels(body->GetPosition(), scale);
+    bodyVelocity = toPixels(body->GetLinearVelocity(), scale);
 }
 
 void Node::applyBodyTransform() {

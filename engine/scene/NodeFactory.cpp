@@ -1,8 +1,6 @@
 #include "engine/scene/NodeFactory.h"
 
 #include "engine/core/World.h"
-#include "engine/nodes/SpriteNode.h"
-#include "engine/nodes/TextNode.h"
 #include "engine/scene/Diagnostics.h"
 #include "engine/scene/JsonFiles.h"
 #include "engine/scene/JsonRead.h"
@@ -11,19 +9,26 @@
 #include <filesystem>
 #include <vector>
 
-std::map<std::string, NodeCreator>& NodeFactory::registry() {
-    // Built on first use, so registrations from other translation units' static initialisers
-    // always find it constructed.
-    static std::map<std::string, NodeCreator> types = {
-        {"node", &createNodeOfType<Node>},
-        {"sprite", &createNodeOfType<SpriteNode>},
-        {"text", &createNodeOfType<TextNode>},
-    };
+void addNodeType(NodeTypeTable& table, std::string name, NodeCreator creator) {
+    table.emplace(std::move(name), std::move(creator));
+}
+
+NodeTypeTable& NodeFactory::registry() {
+    // A function-local static is built on first use, so registrations from other translation
+    // units' static initialisers always find it built. The engine's types are filled in by a
+    // function, not by a static registrar object: the linker drops objects of a static library
+    // that nothing references, and a registrar there might never run. This call is a
+    // reference the linker must resolve, so the game, the tests and the fuzzer all get them.
+    static NodeTypeTable types = [] {
+        NodeTypeTable engineTypes;
+        registerEngineNodeTypes(engineTypes);
+        return engineTypes;
+    }();
     return types;
 }
 
 void NodeFactory::registerType(std::string name, NodeCreator creator) {
-    registry().emplace(std::move(name), std::move(creator));
+    addNodeType(registry(), std::move(name), std::move(creator));
 }
 
 const NodeCreator* NodeFactory::find(const std::string& name) {

@@ -15,8 +15,21 @@ class World;
 // the node's provisional parent while it loads. Returns null when the node could not be made.
 using NodeCreator = std::function<Node*(Json::Value& description, Node* context)>;
 
-// Process-wide registry from type name (exact, case-sensitive) to creator. The engine's own
-// types are in it from static initialisation on; the game adds its types before loading.
+// Type names (exact, case-sensitive) and their creators.
+using NodeTypeTable = std::map<std::string, NodeCreator>;
+
+// Adds the pair to `table` unless `name` is in it already (the first registration wins).
+void addNodeType(NodeTypeTable& table, std::string name, NodeCreator creator);
+
+// Puts the engine's own node types into `table`, in their fixed order. Defined at the top of
+// the engine (engine/BuiltInNodeTypes.cpp), the one file that sees every engine layer, so
+// that this layer names no type above it.
+void registerEngineNodeTypes(NodeTypeTable& table);
+
+// Process-wide registry from type name to creator. It is built on first use, and building it
+// registers the engine's own types first, so they come before any type the game registers
+// and hold their names against it, whenever the first use happens (even in another
+// translation unit's static initialiser). The game adds its types before loading.
 class NodeFactory {
 public:
     // Adds the pair unless `name` is registered already (the first registration wins).
@@ -25,7 +38,7 @@ public:
     static const NodeCreator* find(const std::string& name);
 
 private:
-    static std::map<std::string, NodeCreator>& registry();
+    static NodeTypeTable& registry();
 };
 
 // Creates every object element of a "children" array and attaches it to `parent`, each made

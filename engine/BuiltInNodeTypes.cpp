@@ -1,0 +1,20 @@
+// The engine's own node types, registered from the top of the engine: this is the one file
+// that may include every engine layer (scene, nodes, core, editor), so the lower layers never
+// name a type above them. NodeFactory's registry calls registerEngineNodeTypes when it is
+// first built; see NodeFactory.h.
+
+#include "engine/nodes/SpriteNode.h"
+#include "engine/nodes/TextNode.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/NodeFactory.h"
+
+void registerEngineNodeTypes(NodeTypeTable& table) {
+    // The order is fixed: a new engine type takes its place in this list, not at its end.
+    addNodeType(table, "node", &createNodeOfType<Node>);
+    addNodeType(table, "sprite", &createNodeOfType<SpriteNode>);
+    // "light": LightNode (engine/nodes).
+    addNodeType(table, "text", &createNodeOfType<TextNode>);
+    // "button": ButtonNode (engine/nodes).
+    // "objectPlacer": ObjectPlacer (engine/editor).
+    // "particlesystem": ParticleSystem (engine/nodes).
+}

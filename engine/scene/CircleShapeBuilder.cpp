@@ -1,0 +1,44 @@
+#include "engine/scene/CircleShapeBuilder.h"
+
+#include "engine/scene/Diagnostics.h"
+#include "engine/scene/PhysicsGuards.h"
+#include "engine/scene/PhysicsRead.h"
+#include "engine/scene/Units.h"
+
+#include <box2d/b2_circle_shape.h>
+#include <cmath>
+#include <ostream>
+
+namespace {
+// Radius of a circle whose description gives none, in pixels.
+constexpr float kDefaultCircleRadius = 0.5f;
+} // namespace
+
+std::unique_ptr<b2Shape> buildCircleShape(const Json::Value& shape, const ShapeContext& context) {
+    const float scale = context.pixelToMeter;
+    const float x = physicsread::readNumber(shape, "x", 0.f);
+    const float y = physicsread::readNumber(shape, "y", 0.f);
+    const float radius = physicsread::readNumber(shape, "radius", kDefaultCircleRadius);
+    if (radius < 0) {
+        diagnostics() << "Circle shape has a negative radius, shape skipped" << std::endl;
+        return nullptr;
+    }
+    const std::optional<b2Vec2> centre = physicsread::toMetres({x, y}, scale, "x/y");
+    const float metres = pixelsToMetres(radius, scale);
+    if (!centre || !std::isfinite(metres)) {
+        diagnostics() << "Circle shape has sizes out of range, shape skipped" << std::endl;
+        return nullptr;
+    }
+    const char* beyond = !withinPhysicsExtent(centre->x)   ? "x"
+                         : !withinPhysicsExtent(centre->y) ? "y"
+                         : !withinPhysicsExtent(metres)    ? "radius"
+                                                           : nullptr;
+    if (beyond != nullptr) {
+        reportBeyondPhysicsExtent(beyond, "shape skipped");
+        return nullptr;
+    }
+    auto circle = std::make_unique<b2CircleShape>();
+    circle->m_p = *centre;
+    circle->m_radius = metres;
+    return circle;
+}

@@ -1,0 +1,103 @@
+#include "engine/scene/PhysicsRead.h"
+
+#include "engine/scene/Diagnostics.h"
+#include "engine/scene/JsonRead.h"
+#include "engine/scene/Units.h"
+
+#include <cmath>
+#include <ostream>
+
+namespace physicsread {
+
+using jsonread::member;
+using jsonread::reportWrongType;
+
+namespace {
+
+// A number that must come out finite after `convert` and at least `minimum`. An absent key
+// gives the fallback as it is; a value of the wrong type gives the converted fallback.
+template <class Convert>
+float readChecked(const Json::Value& object, const char* key, float fallback, Convert convert,
+                  float minimum) {
+    const Json::Value* value = member(object, key);
+    if (value == nullptr) {
+        return fallback;
+    }
+    const float number = convert(jsonread::asFloat(*value, key, fallback));
+    if (!std::isfinite(number)) {
+        reportWrongType(key, "a finite number");
+        return fallback;
+    }
+    if (number < minimum) {
+        reportWrongType(key, minimum == 0.f ? "a number of at least 0" : "a larger number");
+        return fallback;
+    }
+    return number;
+}
+
+} // namespace
+
+float readNumber(const Json::Value& object, const char* key, float fallback, float minimum) {
+    return readChecked(
+        object, key, fallback, [](float v) { return v; }, minimum);
+}
+
+float readAngle(const Json::Value& object, const char* key, float fallback) {
+    return readChecked(object, key, fallback, degreesToRadians, -FLT_MAX);
+}
+
+bool isFinite(const b2Vec2& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
+
+std::optional<b2Vec2> toMetres(sf::Vector2f pixels, float pixelToMeter, const std::string& key) {
+    const b2Vec2 metres(pixelsToMetres(pixels.x, pixelToMeter),
+                        pixelsToMetres(pixels.y, pixelToMeter));
+    if (!isFinite(metres)) {
+        reportWrongType(key, "a point with finite coordinates");
+        return std::nullopt;
+    }
+    return metres;
+}
+
+std::optional<std::vector<b2Vec2>> readPoints(const Json::Value& points, float pixelToMeter) {
+    std::vector<b2Vec2> result;
+    result.reserve(points.size());
+    bool finite = true;
+    const std::optional<Json::ArrayIndex> notAPoint =
+        jsonread::readPointList(points, "points", [&](sf::Vector2f point) {
+            const std::optional<b2Vec2> metres = toMetres(point, pixelToMeter, "points");
+            finite = metres.has_value();
+            if (finite) {
+                result.push_back(*metres);
+            }
+            return finite;
+        });
+    if (!finite) {
+        return std::nullopt;
+    }
+    if (notAPoint) {
+        diagnostics() << "Shape point " << *notAPoint
+                      << " should be an array or object, shape skipped" << std::endl;
+        return std::nullopt;
+    }
+    return result;
+}
+
+std::optional<b2Vec2> ghostVertex(const Json::Value& shape, const char* key, float pixelToMeter,
+                                  bool& bad) {
+    const Json::Value* value = member(shape, key);
+    if (value == nullptr || value->isNull() || (value->isObject() && value->empty()) ||
+        (value->isArray() && value->empty())) {
+        return std::nullopt;
+    }
+    if (!value->isObject()) {
+        reportWrongType(key, "an object {\"x\", \"y\"}");
+        return std::nullopt;
+    }
+    std::optional<b2Vec2> point = toMetres(jsonread::readPoint(*value, key), pixelToMeter, key);
+    bad = bad || !point;
+    return point;
+}
+
+} // namespace physicsread

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <SFML/System/Vector2.hpp>
+#include <box2d/b2_math.h>
+#include <cfloat>
+#include <json/value.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Reads of physics quantities from body and shape descriptions, on top of the JSON-reading
+// layer: numbers that must come out finite, angles in radians, points in metres. Each problem
+// is one line on the diagnostics stream naming the key.
+namespace physicsread {
+
+// A finite number of at least `minimum`; anything else is reported and gives the fallback.
+float readNumber(const Json::Value& object, const char* key, float fallback,
+                 float minimum = -FLT_MAX);
+// An angle given in degrees, in radians; one that does not come out finite is reported and
+// gives the fallback (radians).
+float readAngle(const Json::Value& object, const char* key, float fallback);
+
+bool isFinite(const b2Vec2& v);
+
+// A point in pixels converted to metres; null (reported) when it does not come out finite.
+std::optional<b2Vec2> toMetres(sf::Vector2f pixels, float pixelToMeter, const std::string& key);
+
+// The points of a "points" array in metres; null (reported) when one is not a finite point.
+std::optional<std::vector<b2Vec2>> readPoints(const Json::Value& points, float pixelToMeter);
+
+// The ghost vertex "prev" or "next" of an edge or chain in metres. Absent, null, an empty
+// object and an empty array all count as absent (null result). A value that is present but
+// unusable is reported, gives null and sets `bad`.
+std::optional<b2Vec2> ghostVertex(const Json::Value& shape, const char* key, float pixelToMeter,
+                                  bool& bad);
+
+} // namespace physicsread

@@ -1,0 +1,39 @@
+#include "engine/scene/PolygonShapeBuilder.h"
+
+#include "engine/scene/Diagnostics.h"
+#include "engine/scene/JsonRead.h"
+#include "engine/scene/PhysicsGuards.h"
+#include "engine/scene/PhysicsRead.h"
+
+#include <box2d/b2_polygon_shape.h>
+#include <ostream>
+
+std::unique_ptr<b2Shape> buildPolygonShape(const Json::Value& shape, const ShapeContext& context) {
+    const Json::Value* points = jsonread::member(shape, "points");
+    if (points == nullptr || !points->isArray()) {
+        diagnostics() << "Couldn't create fixture, points is no array" << std::endl;
+        return nullptr;
+    }
+    if (points->size() > b2_maxPolygonVertices) {
+        diagnostics() << "Too many vertices!" << std::endl;
+        return nullptr;
+    }
+    const std::optional<std::vector<b2Vec2>> vertices =
+        physicsread::readPoints(*points, context.pixelToMeter);
+    if (!vertices) {
+        return nullptr;
+    }
+    if (!polygonIsBuildable(*vertices)) {
+        diagnostics() << "Polygon needs at least 3 distinct points enclosing an area, shape "
+                         "skipped"
+                      << std::endl;
+        return nullptr;
+    }
+    if (!withinPhysicsExtent(*vertices)) {
+        reportBeyondPhysicsExtent("points", "shape skipped");
+        return nullptr;
+    }
+    auto polygon = std::make_unique<b2PolygonShape>();
+    polygon->Set(vertices->data(), static_cast<int32>(vertices->size()));
+    return polygon;
+}
