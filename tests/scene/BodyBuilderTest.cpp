@@ -493,6 +493,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadBodyCase{"HugePosition", R"({"position": [1e300, 0]})",
                     "Key 'position' should be a point with finite coordinates, using the "
                     "default\n"},
+        BadBodyCase{"PositionBeyondTheExtent", R"({"position": [1e22, 0]})",
+                    "Key 'position' reaches beyond 100000 metres, using the default\n"},
         BadBodyCase{"HugeAngle", R"({"angle": 1e300})",
                     "Key 'angle' should be a finite number, using the default\n"},
         BadBodyCase{"HugeVelocity", R"({"linearVelocity": [0, -1e300]})",
