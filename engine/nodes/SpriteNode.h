@@ -31,12 +31,21 @@ public:
     explicit SpriteNode(World* world);
     ~SpriteNode() override;
 
+    // ----- Node operations
+
+    // After the common keys, reads the "sprite" object (see above). Logic thread.
     bool load(Json::Value& json) override;
     NodeType getType() const override;
+    // Resizes the quad as well. Logic thread.
     void setSize(float width, float height) override;
+    // Mirrors the picture left to right. Logic thread.
     void setFlipped(bool flipped) override;
+    // Steps the running animation by `frameTime` and draws the quad. Render thread.
     void drawSelf(sf::RenderTarget& target, sf::RenderStates states, float frameTime) override;
+    // Mirrors the picture top to bottom. Logic thread.
     virtual void setFlippedVertically(bool flippedVertically);
+
+    // ----- Picture and animations (logic thread)
 
     // Takes the texture from the resource manager, switches repetition on, then setTexture.
     void setTextureFile(const std::string& fileName, std::optional<sf::IntRect> rect = {});
@@ -47,15 +56,30 @@ public:
     // (only for a non-looping animation). An unknown name changes nothing.
     void playAnimation(const std::string& name, const std::string& next = "");
 
-    // Not owned; textures live in the resource manager for the whole run.
+    // ----- State, guarded by transformMutex
+
+    // The picture; not owned, textures live in the resource manager for the whole run. Null
+    // draws an untextured quad. Logic thread.
     sf::Texture* texture = nullptr;
-    // Top-left, bottom-left, top-right, bottom-right; drawn as a triangle strip.
+    // Quad corners in pixels of node space with their texture coordinates, top-left,
+    // bottom-left, top-right, bottom-right; drawn as a triangle strip. Written by both threads
+    // (the render thread while an animation steps).
     std::array<sf::Vertex, 4> vertices;
+    // Part of the texture shown, in texture pixels. Logic thread, and the render thread while
+    // an animation steps.
     sf::IntRect textureRect;
+    // Animations by name, from the sheet's "animations". Logic thread; their frame clocks
+    // advance on the render thread.
     std::map<std::string, Animation> animations;
+    // Name of the animation that runs while `animated`. Written by playAnimation, on either
+    // thread.
     std::string currentAnimation = "default";
+    // True once animations were loaded: drawSelf then steps `currentAnimation`. Logic thread.
     bool animated = false;
+    // Animation started when the current one has run out, "" for none. Written by
+    // playAnimation, on either thread.
     std::string nextAnimation;
+    // Vertical mirroring of the picture. Logic thread.
     bool flippedVertically = false;
 
 private:

@@ -32,22 +32,50 @@ class World;
 // the root downwards, and a node's childrenMutex before its transformMutex.
 class Node : public sf::Transformable {
 public:
+    // ----- Life cycle
+
+    // The node belongs to `world` (for a World, itself). It is created on the logic thread.
     explicit Node(World* world);
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 
+    // Tells the destroy listeners, destroys the body, leaves the parent's list and deletes
+    // the children. Logic thread; game code sets `dead` instead of deleting a node.
     virtual ~Node();
+
+    // ----- Operations run by the engine (game code overrides the *Self ones and load)
+
+    // One logic tick for the subtree: a dead node deletes itself; an active one syncs from
+    // its body, counts down its lifetime, runs updateSelf, then updates its children. Logic
+    // thread. Not overridden: override updateSelf.
     virtual void update(sf::Time dt);
+    // Draws the subtree under childrenMutex: body transform, drawSelf (when `render`), the
+    // children, drawAfterChildren. Render thread; `frameTime` is seconds since the last frame.
+    // Not overridden: override drawSelf or drawAfterChildren.
     virtual void draw(sf::RenderTarget& target, sf::RenderStates states, float frameTime);
+    // Reads the description's common keys and builds the body. An override calls this first,
+    // then reads its own keys; returning false makes the factory discard the node. Logic
+    // thread, before the node is attached.
     virtual bool load(Json::Value& json);
+    // The class code; subclasses return their own.
     virtual NodeType getType() const;
+    // Stores `size` (pixels) and re-applies the origin alignment. Logic thread.
     virtual void setSize(float width, float height);
+    // Stores `flipped`. Logic thread.
     virtual void setFlipped(bool flipped);
+    // The node's own work in a tick, before its children are updated; empty here. Logic
+    // thread; `dt` is the fixed tick length.
     virtual void updateSelf(sf::Time dt);
+    // The node's own drawing, before its children; `states` already holds the node's
+    // transform. Skipped while `render` is false; empty here. Render thread.
     virtual void drawSelf(sf::RenderTarget& target, sf::RenderStates states, float frameTime);
+    // Drawing after the children, whatever `render` says; empty here. Render thread.
     virtual void drawAfterChildren(sf::RenderTarget& target, sf::RenderStates states,
                                    float frameTime);
+    // Called while `child` is destroyed, after it left `children`; empty here. Logic thread.
     virtual void childRemoved(Node* child);
+
+    // ----- Tree and transform (logic thread unless said otherwise)
 
     // Appends `child` (taking ownership) and moves its whole subtree into this node's world.
     void addChild(Node* child);
@@ -59,32 +87,71 @@ public:
     // Moves the body when there is one, else the transformable; hides the inherited setter.
     void setPosition(float x, float y);
     void setPosition(const sf::Vector2f& position) { setPosition(position.x, position.y); }
+    // Stages the body's state in the body* fields below (logic thread).
     void syncFromBody();
+    // Puts the staged rotation and position on the transformable (render thread).
     void applyBodyTransform();
     void setSourceFile(std::string path);
 
+    // ----- Locks
+
+    // Guards the staged body fields and every write of the position.
     std::recursive_mutex transformMutex;
+    // Guards `children`: held by the render thread while it draws the subtree, by the logic
+    // thread while the list changes.
     std::recursive_mutex childrenMutex;
+
+    // ----- Tree (written by the logic thread)
+
+    // Owned children, updated and drawn in list order; never null entries.
     std::list<Node*> children;
+    // The World the node belongs to; not owned.
     World* world;
+    // Not owned; null for a root. While the node loads, the factory's context stands in for
+    // it, and is cleared again before the node is attached.
     Node* parent = nullptr;
+
+    // ----- Physics (written by the logic thread)
+
+    // The node's body in its world's physics world, or null; owned, destroyed with the node.
+    // Its user data points back to this node.
     b2Body* body = nullptr;
+    // Last joint made to the parent's body, or null; the physics library destroys it together
+    // with either body.
     b2Joint* joint = nullptr;
+    // Body state staged by syncFromBody under transformMutex, read by applyBodyTransform on the
+    // render thread: position in pixels, velocity in pixels per second, angle in degrees,
+    // angular velocity in degrees per second.
     sf::Vector2f bodyPosition;
     sf::Vector2f bodyVelocity;
     float bodyRotation = 0;
     float bodyAngularVelocity = 0;
+
+    // ----- Properties from the description (written by the logic thread)
+
+    // Width and height in pixels.
     sf::Vector2f size;
+    // Light test of the body: true (the default) lets light through it, false makes it cast
+    // shadows.
     bool opaque = true;
-    // Written by the logic thread while the render thread reads them.
+    // An inactive node and its subtree are neither updated nor drawn. Read by the render thread.
     std::atomic<bool> active{true};
+    // Set to remove the node: it deletes itself at its next update. Read by the render thread.
     std::atomic<bool> dead{false};
+    // False skips drawSelf; the children are still drawn. Read by the render thread.
     std::atomic<bool> render{true};
+    // Name searched by findChild; "" when none.
     std::string identifier;
+    // Path of the file the description came from, "" when none; set by the node factory.
     std::string sourceFile;
+    // Horizontal mirroring: sprites mirror their picture, box shapes their angle.
     bool flipped = false;
+    // Alignment from a text "origin", re-applied by setSize.
     OriginAlignment originAlignment = OriginAlignment::None;
+    // Seconds left before the node removes itself (from "despawn"); counted down by update.
     float lifetime = std::numeric_limits<float>::infinity();
+    // Told when the node is destroyed; not owned. Whoever registers removes itself first when
+    // it goes away.
     std::list<NodeDestroyListener*> destroyListeners;
 
 protected:

@@ -1,0 +1,68 @@
+#include "engine/core/World.h"
+#include "engine/scene/NodeFactory.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// A game type registered from a static initialiser, before main and before anything else used
+// the registry, under a name the engine owns: the engine's creator must still win.
+Node* gameSprite(Json::Value&, Node*) {
+    return nullptr;
+}
+const bool gameSpriteRegistered = (NodeFactory::registerType("sprite", &gameSprite), true);
+
+struct EngineType {
+    const char* name;
+    NodeType type;
+};
+
+// The engine's types that exist so far; light, button, objectPlacer and particlesystem join
+// them at their places in the order.
+const EngineType engineTypes[] = {
+    {"node", NodeType::Node},
+    {"sprite", NodeType::Sprite},
+    {"text", NodeType::Text},
+};
+
+TEST(BuiltInNodeTypes, EveryEngineTypeMakesItsClass) {
+    World world(nullptr);
+    NodeTypeTable table;
+    registerEngineNodeTypes(table);
+    EXPECT_EQ(table.size(), std::size(engineTypes));
+    for (const EngineType& expected : engineTypes) {
+        const auto found = table.find(expected.name);
+        ASSERT_NE(found, table.end()) << expected.name;
+        Json::Value description(Json::objectValue);
+        std::unique_ptr<Node> node(found->second(description, &world));
+        ASSERT_NE(node, nullptr) << expected.name;
+        EXPECT_EQ(node->getType(), expected.type) << expected.name;
+    }
+}
+
+TEST(BuiltInNodeTypes, ComeBeforeTypesRegisteredDuringStaticInitialisation) {
+    ASSERT_TRUE(gameSpriteRegistered);
+    World world(nullptr);
+    for (const EngineType& expected : engineTypes) {
+        const NodeCreator* creator = NodeFactory::find(expected.name);
+        ASSERT_NE(creator, nullptr) << expected.name;
+        Json::Value description(Json::objectValue);
+        std::unique_ptr<Node> node((*creator)(description, &world));
+        ASSERT_NE(node, nullptr) << expected.name << " was taken by the game's creator";
+        EXPECT_EQ(node->getType(), expected.type) << expected.name;
+    }
+}
+
+TEST(BuiltInNodeTypes, AddingATakenNameKeepsTheFirst) {
+    NodeTypeTable table;
+    addNodeType(table, "a", &createNodeOfType<Node>);
+    addNodeType(table, "a", &gameSprite);
+    World world(nullptr);
+    Json::Value description(Json::objectValue);
+    std::unique_ptr<Node> node(table.at("a")(description, &world));
+    EXPECT_NE(node, nullptr);
+}
+
+} // namespace
