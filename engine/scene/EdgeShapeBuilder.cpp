@@ -9,36 +9,33 @@
 #include <ostream>
 
 std::unique_ptr<b2Shape> buildEdgeShape(const Json::Value& shape, const ShapeContext& context) {
-    const float scale = context.pixelToMeter;
     const Json::Value* points = jsonread::member(shape, "points");
     if (points == nullptr || !points->isArray() || points->size() != 2) {
         diagnostics() << "Did not provide 2 points for edge shape" << std::endl;
         return nullptr;
     }
-    const std::optional<std::vector<b2Vec2>> vertices = physicsread::readPoints(*points, scale);
-    bool bad = false;
-    const std::optional<b2Vec2> prev = physicsread::ghostVertex(shape, "prev", scale, bad);
-    const std::optional<b2Vec2> next = physicsread::ghostVertex(shape, "next", scale, bad);
-    if (!vertices || bad) {
+    const std::optional<physicsread::SegmentPoints> read =
+        physicsread::readSegmentPoints(shape, *points, context.pixelToMeter);
+    if (!read) {
         return nullptr;
     }
-    const b2Vec2 a = (*vertices)[0];
-    const b2Vec2 b = (*vertices)[1];
+    const b2Vec2 a = read->points[0];
+    const b2Vec2 b = read->points[1];
     if (!segmentIsLongEnough(a, b)) {
         diagnostics() << "Edge shape points are too close together, shape skipped" << std::endl;
         return nullptr;
     }
-    if (const char* beyond = keyBeyondPhysicsExtent(*vertices, prev, next)) {
+    if (const char* beyond = keyBeyondPhysicsExtent(read->points, read->prev, read->next)) {
         reportBeyondPhysicsExtent(beyond, "shape skipped");
         return nullptr;
     }
     auto edge = std::make_unique<b2EdgeShape>();
     edge->SetTwoSided(a, b);
-    if (prev) {
-        edge->m_vertex0 = *prev;
+    if (read->prev) {
+        edge->m_vertex0 = *read->prev;
     }
-    if (next) {
-        edge->m_vertex3 = *next;
+    if (read->next) {
+        edge->m_vertex3 = *read->next;
     }
     return edge;
 }

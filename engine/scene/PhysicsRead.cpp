@@ -84,6 +84,9 @@ std::optional<std::vector<b2Vec2>> readPoints(const Json::Value& points, float p
     return result;
 }
 
+namespace {
+
+// One ghost vertex; sets `bad` when it is given but not finite.
 std::optional<b2Vec2> ghostVertex(const Json::Value& shape, const char* key, float pixelToMeter,
                                   bool& bad) {
     const Json::Value* value = member(shape, key);
@@ -98,6 +101,20 @@ std::optional<b2Vec2> ghostVertex(const Json::Value& shape, const char* key, flo
     std::optional<b2Vec2> point = toMetres(jsonread::readPoint(*value, key), pixelToMeter, key);
     bad = bad || !point;
     return point;
+}
+
+} // namespace
+
+std::optional<SegmentPoints> readSegmentPoints(const Json::Value& shape, const Json::Value& points,
+                                               float pixelToMeter) {
+    std::optional<std::vector<b2Vec2>> vertices = readPoints(points, pixelToMeter);
+    bool bad = false;
+    const std::optional<b2Vec2> prev = ghostVertex(shape, "prev", pixelToMeter, bad);
+    const std::optional<b2Vec2> next = ghostVertex(shape, "next", pixelToMeter, bad);
+    if (!vertices || bad) {
+        return std::nullopt;
+    }
+    return SegmentPoints{std::move(*vertices), prev, next};
 }
 
 } // namespace physicsread

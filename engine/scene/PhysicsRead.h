@@ -28,10 +28,18 @@ std::optional<b2Vec2> toMetres(sf::Vector2f pixels, float pixelToMeter, const st
 // The points of a "points" array in metres; null (reported) when one is not a finite point.
 std::optional<std::vector<b2Vec2>> readPoints(const Json::Value& points, float pixelToMeter);
 
-// The ghost vertex "prev" or "next" of an edge or chain in metres. Absent, null, an empty
-// object and an empty array all count as absent (null result). A value that is present but
-// unusable is reported, gives null and sets `bad`.
-std::optional<b2Vec2> ghostVertex(const Json::Value& shape, const char* key, float pixelToMeter,
-                                  bool& bad);
+// The points of an edge or chain with its ghost vertices, all in metres.
+struct SegmentPoints {
+    std::vector<b2Vec2> points;
+    std::optional<b2Vec2> prev; // "prev", when given
+    std::optional<b2Vec2> next; // "next", when given
+};
+
+// Reads the array `points` and the shape's ghost vertices "prev" and "next" (objects
+// {"x", "y"}; absent, null, an empty object and an empty array all count as not given). Null
+// when a point or a given ghost vertex is unusable, after reporting it; a ghost vertex of the
+// wrong type is reported and counts as not given.
+std::optional<SegmentPoints> readSegmentPoints(const Json::Value& shape, const Json::Value& points,
+                                               float pixelToMeter);
 
 } // namespace physicsread
