@@ -45,15 +45,17 @@ public:
     // Mirrors the picture top to bottom. Logic thread.
     virtual void setFlippedVertically(bool flippedVertically);
 
-    // ----- Picture and animations (logic thread)
+    // ----- Picture and animations (each holds transformMutex)
 
     // Takes the texture from the resource manager, switches repetition on, then setTexture.
+    // Logic thread, like the resource manager.
     void setTextureFile(const std::string& fileName, std::optional<sf::IntRect> rect = {});
     // Shows `rect` of `texture` (the whole texture when absent). A node whose size is exactly
-    // 0 by 0 takes the rectangle's size.
+    // 0 by 0 takes the rectangle's size. Logic thread.
     void setTexture(sf::Texture* texture, std::optional<sf::IntRect> rect = {});
     // Restarts the named animation from its first frame; `next` starts once it has run out
-    // (only for a non-looping animation). An unknown name changes nothing.
+    // (only for a non-looping animation). An unknown name changes nothing. Logic thread, or the
+    // render thread when drawSelf starts the next animation.
     void playAnimation(const std::string& name, const std::string& next = "");
 
     // ----- State, guarded by transformMutex
