@@ -27,8 +27,8 @@ b2Vec2 offsetInMetres(sf::Vector2f pixels, float pixelToMeter) {
     return {pixelsToMetres(pixels.x, pixelToMeter), pixelsToMetres(pixels.y, pixelToMeter)};
 }
 
-// Reads the joint's "anchor": one point (relative to the parent body), or a pair of points
-// [[ax, ay], [bx, by]] whose second is relative to the node's own body. Pixels.
+// The joint's "anchor" in pixels: one point relative to the parent body, or a pair of points
+// [[ax, ay], [bx, by]] whose second is relative to the node's own body.
 struct JointAnchors {
     sf::Vector2f first;
     sf::Vector2f second;
