@@ -42,8 +42,8 @@ std::string writeLargeSheet(const std::filesystem::path& dir, int cells) {
 }
 
 void BM_LoadSpritesSharingOneLargeSheet(benchmark::State& state) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("zeph-bench-" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("zeph-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string sheet = writeLargeSheet(dir, 82000);
     state.counters["sheet_MB"] = static_cast<double>(std::filesystem::file_size(sheet)) / 1e6;
@@ -61,7 +61,10 @@ void BM_LoadSpritesSharingOneLargeSheet(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * sprites);
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_LoadSpritesSharingOneLargeSheet)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSpritesSharingOneLargeSheet)
+    ->Arg(200)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_TextNodesInOneFont(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));

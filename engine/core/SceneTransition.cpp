@@ -47,4 +47,6 @@ void SceneTransition::updateSelf(sf::Time) {
     application->root = next;
 }
 
-void SceneTransition::drawSelf(sf::RenderTarget&, sf::RenderStates, float) { drawn = true; }
+void SceneTransition::drawSelf(sf::RenderTarget&, sf::RenderStates, float) {
+    drawn = true;
+}

@@ -10,8 +10,8 @@
 struct SharedFont;
 
 // One line of text in a font shared through the resource manager, aligned left, centred or
-// right about the node's position. Description: a "text" object with "font", "size", "color" [r, g, b, a], "align",
-// "bold", "italic", "underlined", "strikethrough" and "text".
+// right about the node's position. Description: a "text" object with "font", "size", "color"
+// [r, g, b, a], "align", "bold", "italic", "underlined", "strikethrough" and "text".
 //
 // Threads: setText runs on the logic thread and holds childrenMutex, which the render thread
 // holds while it draws the node. Laying out and drawing also hold the shared font's mutex,

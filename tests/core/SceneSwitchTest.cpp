@@ -40,7 +40,9 @@ struct SwitchCase {
     std::set<std::string> deleted;
 };
 
-void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SwitchCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SceneSwitchFixture : public testing::Test {
 protected:
@@ -75,7 +77,8 @@ protected:
     std::map<std::string, Node*> scenes;
 };
 
-class SceneSwitchTest : public SceneSwitchFixture, public testing::WithParamInterface<SwitchCase> {};
+class SceneSwitchTest : public SceneSwitchFixture,
+                        public testing::WithParamInterface<SwitchCase> {};
 
 TEST_P(SceneSwitchTest, LeavesOneLiveRootAndDeletesEachReplacedSceneOnceWhenNoLongerDrawn) {
     const SwitchCase& c = GetParam();
@@ -132,8 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchCase{"OnlyNull", {"null"}, "null", {"shown"}},
         SwitchCase{"ShownSceneItself", {"shown"}, "shown", {}},
         SwitchCase{"AfterTheBlankFrame", {"A", "frame", "B"}, "B", {"shown", "A"}},
-        SwitchCase{"ShownBackAfterTheBlankFrame", {"A", "frame", "shown", "A", "shown"}, "shown",
-                   {"A"}}),
+        SwitchCase{
+            "ShownBackAfterTheBlankFrame", {"A", "frame", "shown", "A", "shown"}, "shown", {"A"}}),
     [](const testing::TestParamInfo<SwitchCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SceneSwitchFixture, TheTransitionServesOneSwitchAfterAnother) {

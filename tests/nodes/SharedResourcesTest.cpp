@@ -41,8 +41,8 @@ protected:
 TEST_F(SharedResourcesTest, ASheetFileIsReadOnceForAllItsSprites) {
     const std::string strip = saveCellStrip(dir, "strip.png");
     const std::string sheet = dir.write(
-        "sheet.json", withImage(R"({"texture": "IMG", "sprites": [[0, 0, 10, 10], [10, 0, 10, 10]]})",
-                                strip));
+        "sheet.json",
+        withImage(R"({"texture": "IMG", "sprites": [[0, 0, 10, 10], [10, 0, 10, 10]]})", strip));
     auto first = sprite(sheet, 1);
     // Another sheet under the same name is not read again: the second sprite gets the cells
     // the first one was made from.
@@ -119,7 +119,8 @@ TEST_F(SharedResourcesTest, AFailedFontIsReportedOnceByNameAndDrawsNothing) {
 TEST_F(SharedResourcesTest, PipesAreRefusedAsSheetsImagesAndFonts) {
     NamedPipe sheetPipe("sheet.json");
     StderrCapture sheetCapture;
-    EXPECT_FALSE(sheetPipe.blocks([&] { EXPECT_EQ(sprite(sheetPipe.path(), 0)->texture, nullptr); }));
+    EXPECT_FALSE(
+        sheetPipe.blocks([&] { EXPECT_EQ(sprite(sheetPipe.path(), 0)->texture, nullptr); }));
     EXPECT_EQ(sheetCapture.text(), "Could not open config file '" + sheetPipe.path() +
                                        "': Invalid argument\nLoading spritesheet json failed.\n");
 

@@ -1,6 +1,6 @@
 #include "engine/nodes/TextNode.h"
-#include "engine/nodes/SharedFont.h"
 #include "engine/core/World.h"
+#include "engine/nodes/SharedFont.h"
 #include "nodes/NodeTestFiles.h"
 #include "support/TestSupport.h"
 

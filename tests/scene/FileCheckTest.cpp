@@ -20,7 +20,9 @@ struct FileKindCase {
     int error;
 };
 
-void PrintTo(const FileKindCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FileKindCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CheckRegularFile : public testing::TestWithParam<FileKindCase> {};
 

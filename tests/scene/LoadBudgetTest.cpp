@@ -24,9 +24,9 @@ using LoadBudgetTest = SceneTest;
 std::string writeDoublingIncludes(const TempDir& dir, int levels) {
     for (int level = 1; level < levels; ++level) {
         const std::string next = dir.file("level" + std::to_string(level + 1) + ".json");
-        dir.write("level" + std::to_string(level) + ".json",
-                  R"({"children": [{"childData": ")" + next + R"("}, {"childData": ")" + next +
-                      R"("}]})");
+        dir.write("level" + std::to_string(level) + ".json", R"({"children": [{"childData": ")" +
+                                                                 next + R"("}, {"childData": ")" +
+                                                                 next + R"("}]})");
     }
     dir.write("level" + std::to_string(levels) + ".json", R"({"identifier": "leaf"})");
     return dir.file("level1.json");

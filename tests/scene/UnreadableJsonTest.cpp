@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -22,7 +23,8 @@ TEST_F(PipedJsonTest, LoadJsonFileRefusesAPipe) {
     bool loaded = true;
     EXPECT_FALSE(pipe.blocks([&] { loaded = loadJsonFile(pipe.path(), value); }));
     EXPECT_FALSE(loaded);
-    EXPECT_EQ(capture.text(), "Could not open config file '" + pipe.path() + "': Invalid argument\n");
+    EXPECT_EQ(capture.text(),
+              "Could not open config file '" + pipe.path() + "': Invalid argument\n");
 }
 
 TEST_F(PipedJsonTest, AnIncludedPipeFailsThatNodeOnly) {
@@ -30,8 +32,8 @@ TEST_F(PipedJsonTest, AnIncludedPipeFailsThatNodeOnly) {
     StderrCapture capture;
     Node* node = nullptr;
     EXPECT_FALSE(pipe.blocks([&] {
-        node = createNode(&world,
-                          parseJson(R"({"children": [{"childData": ")" + pipe.path() + R"("}, {}]})"));
+        node = createNode(
+            &world, parseJson(R"({"children": [{"childData": ")" + pipe.path() + R"("}, {}]})"));
     }));
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->children.size(), 1u);
@@ -47,7 +49,8 @@ TEST_F(PipedJsonTest, LoadNodeFileRefusesAPipe) {
     EXPECT_FALSE(pipe.blocks([&] { node = loadNodeFile(&world, pipe.path()); }));
     EXPECT_EQ(node, nullptr);
     EXPECT_TRUE(world.children.empty());
-    EXPECT_EQ(capture.text(), "Could not open config file '" + pipe.path() + "': Invalid argument\n");
+    EXPECT_EQ(capture.text(),
+              "Could not open config file '" + pipe.path() + "': Invalid argument\n");
 }
 
 // Sparse files: they take no room on disk, but claim their whole size.
@@ -55,7 +58,8 @@ class HugeJsonFile : public testing::TestWithParam<std::uintmax_t> {};
 
 TEST_P(HugeJsonFile, IsRefusedWithOneLineNamingItAndItsSize) {
     const std::uintmax_t size = GetParam();
-    const std::string path = testing::TempDir() + "zeph_huge_level.json";
+    const std::string path = testing::TempDir() + "zeph_huge_level_" + std::to_string(::getpid()) +
+                             "_" + std::to_string(size) + ".json";
     std::ofstream(path) << "{}";
     std::filesystem::resize_file(path, size);
     Json::Value value;
@@ -73,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, HugeJsonFile,
 
 TEST(LargeJsonFile, BelowTheLimitIsRead) {
     // A megabyte of blanks around an object is far from the limit and parses as usual.
-    const std::string path = testing::TempDir() + "zeph_large_level.json";
+    const std::string path =
+        testing::TempDir() + "zeph_large_level_" + std::to_string(::getpid()) + ".json";
     std::ofstream(path) << std::string(1 << 20, ' ') << R"({"identifier": "big"})"
                         << std::string(1 << 20, '\n');
     Json::Value value;
