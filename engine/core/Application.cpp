@@ -37,28 +37,20 @@ void Application::run() {
 
 void Application::setScene(Node* scene) {
     Node* current = root;
+    if (scene == &transition || scene == current) {
+        return;
+    }
     if (current == nullptr) {
         root = scene;
         return;
     }
-    if (current == scene) {
-        return;
-    }
     if (current == &transition) {
-        // A switch is still waiting for its blank frame. The newer scene takes the place of the
-        // pending one, which was never shown; handing back the old scene cancels its deletion.
-        if (scene == transition.oldScene) {
-            transition.oldScene = nullptr;
-        }
-        if (transition.newScene != transition.oldScene) {
-            delete transition.newScene;
-        }
-        transition.newScene = scene;
+        // A switch is still waiting for its blank frame: the newest scene wins, and the
+        // transition deletes the others once that frame has been drawn.
+        transition.redirect(scene);
         return;
     }
-    transition.oldScene = current;
-    transition.newScene = scene;
-    transition.drawn = false;
+    transition.begin(current, scene);
     root = &transition;
 }
 

@@ -26,7 +26,9 @@ public:
     // Runs both loops until the window is closed; returns once the render thread has ended.
     void run();
     // Logic thread only. Installs `scene` at once when there is no root; otherwise through the
-    // transition, which deletes the current root after one blank frame has been drawn.
+    // transition, which deletes the current root after one blank frame has been drawn. Calls
+    // while that frame is awaited change the scene to install; each scene they replace is
+    // deleted once, with the old root.
     void setScene(Node* scene);
     // Called once per logic tick, after the tree's update.
     virtual void onTick();
@@ -44,16 +46,46 @@ public:
     // Length of one logic tick: 1/60 s in single precision, whole microseconds.
     static const sf::Time step;
 
+    // --- Window and scene ---
+    // The only window, 1024 x 576 pixels; owned. Events are polled on the logic thread; its
+    // graphics context belongs to the render thread while run() lasts.
     sf::RenderWindow window;
+    // Scene being run and drawn, or null; not owned (setScene deletes the scenes it replaces,
+    // nothing deletes the last one). Written by the logic thread only
+    // (setScene, the transition, the owner before run()), read by both threads.
     std::atomic<Node*> root{nullptr};
+
+    // --- Loop state, shared by the two threads ---
+    // Both loops run while true; cleared by the logic thread on a close request (or by the
+    // owner to stop the loops), read by both threads.
     std::atomic<bool> running{true};
+    // Frames presented since the last title update, a count; incremented by the render
+    // thread, read and reset by the logic thread.
     std::atomic<int> frameCount{0};
+    // Logic ticks since the last title update, a count; logic thread only.
     int tickCount = 0;
+    // Whether the window has the input focus; written by the logic thread from focus events,
+    // read there before keys and mouse buttons are handed on.
     std::atomic<bool> focused{true};
+
+    // --- Appearance ---
+    // Base text of the window title, before the rates; set by the owner before run(), read by
+    // the logic thread about once a second.
     std::string title;
+    // Colour the window is cleared to before each frame; set by the owner before run(), read
+    // by the render thread.
     sf::Color clearColor = sf::Color::White;
+
+    // --- Scene switching ---
+    // Stand-in root for one blank frame while setScene swaps scenes; owned. Its `drawn` flag
+    // is set by the render thread, everything else of it is logic thread only.
     SceneTransition transition;
+
+    // --- Input listeners ---
+    // Told of key presses in list order while the window is focused; pointers not owned.
+    // Listeners add and remove themselves on the logic thread, where they are also called.
     std::list<KeyListener*> keyListeners;
+    // Told of mouse-button presses, as keyListeners are of keys; not owned; logic thread only.
     std::list<MouseListener*> mouseListeners;
 
 private:

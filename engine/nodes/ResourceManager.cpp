@@ -1,11 +1,14 @@
 #include "engine/nodes/ResourceManager.h"
 
 #include "engine/scene/Diagnostics.h"
+#include "engine/scene/FileCheck.h"
+#include "engine/scene/JsonFiles.h"
 
 #include <SFML/Audio/SoundBuffer.hpp>
 #include <SFML/Graphics/Image.hpp>
-#include <ostream>
+#include <cstring>
 #include <memory>
+#include <ostream>
 
 ResourceManager* resourceManager = nullptr;
 
@@ -56,12 +59,48 @@ sf::Texture* ResourceManager::getTexture(const std::string& fileName) {
     }
     auto loaded = std::make_unique<sf::Texture>();
     sf::Texture* result = nullptr;
-    if (loaded->loadFromFile(fileName)) {
+    int error = 0;
+    // The image library would wait for ever on a named pipe.
+    if (checkRegularFile(fileName, error) && loaded->loadFromFile(fileName)) {
         result = loaded.release();
     } else {
         diagnostics() << "Could not load texture from file (" << fileName << ")" << std::endl;
         result = &missingTexture;
     }
     textures.emplace(fileName, result);
+    return result;
+}
+
+const Json::Value& ResourceManager::getSheet(const std::string& fileName) {
+    const auto found = sheets.find(fileName);
+    if (found != sheets.end()) {
+        return found->second;
+    }
+    Json::Value sheet;
+    if (!loadJsonFile(fileName, sheet)) {
+        diagnostics() << "Loading spritesheet json failed." << std::endl;
+        sheet = Json::Value();
+    }
+    return sheets.emplace(fileName, std::move(sheet)).first->second;
+}
+
+SharedFont* ResourceManager::getFont(const std::string& fileName) {
+    const auto found = fonts.find(fileName);
+    if (found != fonts.end()) {
+        return found->second ? found->second.get() : &missingFont;
+    }
+    auto loaded = std::make_unique<SharedFont>();
+    int error = 0;
+    if (!checkRegularFile(fileName, error)) {
+        // The font library would wait for ever on a named pipe.
+        diagnostics() << "Could not load font from file (" << fileName
+                      << "): " << std::strerror(error) << std::endl;
+        loaded.reset();
+    } else if (!loaded->font.loadFromFile(fileName)) {
+        // SFML has said why.
+        loaded.reset();
+    }
+    SharedFont* result = loaded ? loaded.get() : &missingFont;
+    fonts.emplace(fileName, std::move(loaded));
     return result;
 }

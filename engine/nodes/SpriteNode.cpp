@@ -2,7 +2,6 @@
 
 #include "engine/nodes/ResourceManager.h"
 #include "engine/scene/Diagnostics.h"
-#include "engine/scene/JsonFiles.h"
 #include "engine/scene/JsonRead.h"
 
 #include <SFML/Graphics/Texture.hpp>
@@ -67,15 +66,15 @@ bool SpriteNode::load(Json::Value& json) {
     if (sheetValue == nullptr) {
         return true;
     }
-    Json::Value sheet;
+    static const Json::Value noSheet;
+    const Json::Value* sheetPointer = &noSheet;
     if (sheetValue->isString()) {
-        if (!loadJsonFile(sheetValue->asString(), sheet)) {
-            diagnostics() << "Loading spritesheet json failed." << std::endl;
-            sheet = Json::Value();
-        }
+        // Sheet files are parsed once and shared, as textures are.
+        sheetPointer = &getResourceManager()->getSheet(sheetValue->asString());
     } else if (sheetValue->isObject()) {
-        sheet = *sheetValue;
+        sheetPointer = sheetValue;
     }
+    const Json::Value& sheet = *sheetPointer;
     if (sheet.isNull() || sheet.empty()) {
         return true;
     }

@@ -1,5 +1,6 @@
 #include "engine/nodes/TextNode.h"
 
+#include "engine/nodes/ResourceManager.h"
 #include "engine/scene/Diagnostics.h"
 #include "engine/scene/JsonRead.h"
 
@@ -32,9 +33,9 @@ bool TextNode::load(Json::Value& json) {
     }
     const Json::Value description = *textValue;
 
-    // SFML reports a font it cannot read; the text then draws nothing.
-    font.loadFromFile(readString(description, "font", ""));
-    text.setFont(font);
+    // A font that cannot be read is reported once; the text then draws nothing.
+    font = getResourceManager()->getFont(readString(description, "font", ""));
+    text.setFont(font->font);
 
     // Glyphs are rendered at the character size: far beyond any screen, the font library
     // aborts or runs out of memory.
@@ -87,8 +88,13 @@ bool TextNode::load(Json::Value& json) {
 
 void TextNode::setText(const std::string& string) {
     std::lock_guard<std::recursive_mutex> lock(childrenMutex);
+    const std::unique_lock<std::mutex> fontLock = lockFont();
     text.setString(string);
     applyAlignment();
+}
+
+std::unique_lock<std::mutex> TextNode::lockFont() {
+    return font ? std::unique_lock<std::mutex>(font->mutex) : std::unique_lock<std::mutex>();
 }
 
 void TextNode::applyAlignment() {
@@ -107,5 +113,6 @@ void TextNode::applyAlignment() {
 }
 
 void TextNode::drawSelf(sf::RenderTarget& target, sf::RenderStates states, float) {
+    const std::unique_lock<std::mutex> fontLock = lockFont();
     target.draw(text, states);
 }

@@ -2,17 +2,20 @@
 
 #include "engine/scene/Node.h"
 
-#include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/Text.hpp>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
-// One line of text in a font of its own, aligned left, centred or right about the node's
-// position. Description: a "text" object with "font", "size", "color" [r, g, b, a], "align",
-// "bold", "italic", "underlined", "strikethrough" and "text".
+struct SharedFont;
+
+// One line of text in a font shared through the resource manager, aligned left, centred or
+// right about the node's position. Description: a "text" object with "font", "size", "color"
+// [r, g, b, a], "align", "bold", "italic", "underlined", "strikethrough" and "text".
 //
 // Threads: setText runs on the logic thread and holds childrenMutex, which the render thread
-// holds while it draws the node.
+// holds while it draws the node. Laying out and drawing also hold the shared font's mutex,
+// since other text nodes use the same font at the same time.
 class TextNode : public Node {
 public:
     enum Alignment : std::uint8_t { Left = 0, Center = 1, Right = 2 };
@@ -27,10 +30,16 @@ public:
     // Shows `string` and re-applies the alignment to the new bounds.
     void setText(const std::string& string);
 
-    sf::Font font;
+    // Font named by the description, owned by the resource manager and shared with every text
+    // node naming the same file; null until load. Set on the logic thread.
+    SharedFont* font = nullptr;
+    // The drawable line in `font`; laid out on the logic thread, drawn on the render thread.
     sf::Text text;
+    // Left, Center or Right; set by load on the logic thread.
     std::uint8_t alignment = Left;
 
 private:
     void applyAlignment();
+    // Holds the font's mutex while a text in it is laid out or drawn; holds nothing without one.
+    std::unique_lock<std::mutex> lockFont();
 };

@@ -1,52 +1,51 @@
 #include "engine/scene/JsonFiles.h"
 
 #include "engine/scene/Diagnostics.h"
+#include "engine/scene/FileCheck.h"
 
 #include <cerrno>
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
-#include <ostream>
 #include <json/reader.h>
-#include <memory>
-#include <sys/stat.h>
+#include <ostream>
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
+// Scene files are a few kilobytes; anything near this is a mistake or an attack, and reading
+// it whole would take the machine's memory.
+constexpr std::uintmax_t maxJsonFileBytes = std::uintmax_t{64} * 1024 * 1024;
 
 void reportOpenFailure(const std::string& path, int error) {
     diagnostics() << "Could not open config file '" << path << "': " << std::strerror(error)
-              << std::endl;
+                  << std::endl;
 }
 
-// Reads the whole file as text. Returns false with an errno value in `error` when the file
-// cannot be opened or read, or is not a plain file (EISDIR for a directory, EINVAL otherwise).
-bool readWholeFile(const std::string& path, std::string& text, int& error) {
-    errno = 0;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "r"));
-    if (!file) {
-        error = errno;
+void reportTooLarge(const std::string& path, std::uintmax_t size) {
+    diagnostics() << "Config file '" << path << "' is too large (" << size << " bytes, at most "
+                  << maxJsonFileBytes << ")" << std::endl;
+}
+
+// Reads the whole file as text, with one line on the diagnostics stream when it cannot: it is
+// missing or unreadable, not a plain file (devices and pipes could block or never end), or
+// larger than the limit.
+bool readWholeFile(const std::string& path, std::string& text) {
+    RegularFile file;
+    int error = 0;
+    if (!file.open(path, error)) {
+        reportOpenFailure(path, error);
         return false;
     }
-    // Devices and pipes could block or never end; only plain files hold scenes.
-    struct stat status {};
-    if (fstat(fileno(file.get()), &status) != 0) {
-        error = errno;
+    if (file.size() > maxJsonFileBytes) {
+        reportTooLarge(path, file.size());
         return false;
     }
-    if (!S_ISREG(status.st_mode)) {
-        error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+    // One byte past the limit tells a file that grew while it was read.
+    if (!file.read(text, maxJsonFileBytes + 1, error)) {
+        reportOpenFailure(path, error);
         return false;
     }
-    char buffer[4096];
-    std::size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-        text.append(buffer, count);
-    }
-    if (std::ferror(file.get())) {
-        error = errno != 0 ? errno : EIO;
+    if (text.size() > maxJsonFileBytes) {
+        reportTooLarge(path, text.size());
         return false;
     }
     return true;
@@ -56,9 +55,8 @@ bool readWholeFile(const std::string& path, std::string& text, int& error) {
 
 bool loadJsonFile(const std::string& path, Json::Value& out) {
     std::string text;
-    int error = 0;
-    if (!readWholeFile(path, text, error)) {
-        reportOpenFailure(path, error);
+    if (!readWholeFile(path, text)) {
+        out = Json::Value();
         return false;
     }
     Json::Reader reader;

@@ -4,6 +4,7 @@
 #include "engine/scene/Diagnostics.h"
 #include "engine/scene/JsonFiles.h"
 #include "engine/scene/JsonRead.h"
+#include "engine/scene/LoadBudget.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -44,9 +45,13 @@ constexpr int maxNestingDepth = 256;
 // What is being loaded right now on this thread, outermost first: the files being included
 // (by "childData" or loadNodeFile) and the number of node levels being created. Including a
 // file that is already on the stack would never end, nor would nesting without a bound.
+// The outermost loader call on the thread also sets what the whole load may still do.
 struct LoadingState {
     std::vector<std::string> files;
+    std::vector<std::string> fileNames; // `files` as the scene spelled them, for messages
     int depth = 0;
+    int openCalls = 0;
+    LoadBudget budget;
 };
 
 LoadingState& loadingState() {
@@ -83,6 +88,7 @@ public:
                 return;
             }
             state.files.push_back(std::move(key));
+            state.fileNames.push_back(*file);
             pushedFile = true;
         }
         ++state.depth;
@@ -95,6 +101,7 @@ public:
         }
         if (pushedFile) {
             state.files.pop_back();
+            state.fileNames.pop_back();
         }
     }
     LoadingFrame(const LoadingFrame&) = delete;
@@ -106,6 +113,35 @@ private:
     bool entered = false;
     bool pushedFile = false;
 };
+
+// One call of the loaders. The outermost call on the thread starts a fresh budget, so that
+// each scene, spawned object or list of children has the whole budget for itself.
+class LoaderCall {
+public:
+    LoaderCall() {
+        LoadingState& state = loadingState();
+        if (state.openCalls++ == 0) {
+            state.budget.reset();
+        }
+    }
+    ~LoaderCall() { --loadingState().openCalls; }
+    LoaderCall(const LoaderCall&) = delete;
+    LoaderCall& operator=(const LoaderCall&) = delete;
+};
+
+// The file being loaded at the moment, as the scene names it, or null.
+const std::string* innermostFile() {
+    const LoadingState& state = loadingState();
+    return state.fileNames.empty() ? nullptr : &state.fileNames.back();
+}
+
+bool takeNodeFromBudget() {
+    return loadingState().budget.takeNode(innermostFile());
+}
+
+bool takeFileReadFromBudget() {
+    return loadingState().budget.takeFileRead(innermostFile());
+}
 
 std::string typeName(const Json::Value& description) {
     return jsonread::readString(description, "type", "node");
@@ -122,6 +158,7 @@ const NodeCreator* creatorFor(const std::string& name) {
 } // namespace
 
 Node* createNode(Node* context, Json::Value description) {
+    LoaderCall call;
     if (!description.isObject() && !description.isNull()) {
         diagnostics() << "A node description should be an object" << std::endl;
         return nullptr;
@@ -134,12 +171,15 @@ Node* createNode(Node* context, Json::Value description) {
         includedFile = &includePath;
     }
     LoadingFrame frame(includedFile);
-    if (!frame.allowed()) {
+    if (!frame.allowed() || !takeNodeFromBudget()) {
         return nullptr;
     }
 
     Json::Value merged;
     if (includedFile != nullptr) {
+        if (!takeFileReadFromBudget()) {
+            return nullptr;
+        }
         if (!loadJsonFile(includePath, merged)) {
             diagnostics() << "Couldn't load childData from file" << std::endl;
             return nullptr;
@@ -169,6 +209,7 @@ Node* createNode(Node* context, Json::Value description) {
 }
 
 bool loadChildren(Json::Value& children, Node* parent) {
+    LoaderCall call;
     if (!children.isArray()) {
         diagnostics() << "Children is expected to be an array" << std::endl;
         return false;
@@ -195,8 +236,9 @@ Node* loadNodeFile(Node* parent, const std::string& path) {
         diagnostics() << "Cannot load '" << path << "' without a parent node" << std::endl;
         return nullptr;
     }
+    LoaderCall call;
     LoadingFrame frame(&path);
-    if (!frame.allowed()) {
+    if (!frame.allowed() || !takeNodeFromBudget() || !takeFileReadFromBudget()) {
         return nullptr;
     }
     Json::Value description;

@@ -48,7 +48,8 @@ bool loadChildren(Json::Value& children, Node* parent);
 // Resolves "childData" (a file to include or an inline object; the description's own keys win),
 // finds the creator by "type" (default "node") and runs it with `context`. The node is not
 // attached. Null, with a message, when the include or the type fails, when the creator fails,
-// or when the include would repeat a file already being loaded or nest absurdly deep.
+// or when the include would repeat a file already being loaded or nest absurdly deep. Null
+// also once the load has used up its budget of nodes and file reads (see LoadBudget).
 Node* createNode(Node* context, Json::Value description);
 
 // Creates one node from a whole file (its root is the description; "childData" at the root is

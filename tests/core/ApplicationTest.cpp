@@ -155,13 +155,13 @@ TEST_F(ApplicationTest, SetSceneWhileASwitchIsPendingReplacesTheSceneNotYetShown
     app.root = current;
     app.setScene(first);
     app.setScene(second);
-    EXPECT_EQ(journal.lines, std::vector<std::string>{"~first"});
+    EXPECT_TRUE(journal.lines.empty()) << "nothing is deleted before the blank frame";
     EXPECT_EQ(app.transition.oldScene, current);
     EXPECT_EQ(app.transition.newScene, second);
     app.transition.drawn = true;
     app.runTick();
     EXPECT_EQ(app.root.load(), second);
-    EXPECT_EQ(journal.lines, (std::vector<std::string>{"~first", "~current"}));
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"~current", "~first"}));
     delete second;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/nodes/TextNode.h"
 #include "engine/core/World.h"
+#include "engine/nodes/SharedFont.h"
 #include "nodes/NodeTestFiles.h"
 #include "support/TestSupport.h"
 
@@ -84,7 +85,7 @@ TEST_F(TextNodeTest, SizeStringFontAndType) {
     auto sized = load(R"({"text": {"font": "FONT", "size": 12, "text": "Score: 3"}})");
     EXPECT_EQ(sized->text.getCharacterSize(), 12u);
     EXPECT_EQ(sized->text.getString(), "Score: 3");
-    EXPECT_EQ(sized->text.getFont(), &sized->font);
+    EXPECT_EQ(sized->text.getFont(), &sized->font->font);
     EXPECT_EQ(sized->getType(), NodeType::Text);
 
     auto defaults = load(R"({"text": {"font": "FONT"}})");
@@ -179,7 +180,7 @@ TEST_F(TextNodeTest, MissingFontLoadsAndDrawsNothing) {
     sf::RenderTexture target;
     ASSERT_TRUE(target.create(64, 64));
     auto node = load(R"({"text": {"font": "no/such/font.ttf", "text": "MMMM"}})");
-    EXPECT_EQ(node->text.getFont(), &node->font);
+    EXPECT_EQ(node->text.getFont(), &node->font->font);
     target.clear(sf::Color::Blue);
     node->draw(target, sf::RenderStates::Default, 0.f);
     const sf::Image shot = snapshot(target);
