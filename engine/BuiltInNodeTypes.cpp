@@ -3,6 +3,7 @@
 // name a type above them. NodeFactory's registry calls registerEngineNodeTypes when it is
 // first built; see NodeFactory.h.
 
+#include "engine/nodes/LightNode.h"
 #include "engine/nodes/SpriteNode.h"
 #include "engine/nodes/TextNode.h"
 #include "engine/scene/Node.h"
@@ -12,7 +13,7 @@ void registerEngineNodeTypes(NodeTypeTable& table) {
     // The order is fixed: a new engine type takes its place in this list, not at its end.
     addNodeType(table, "node", &createNodeOfType<Node>);
     addNodeType(table, "sprite", &createNodeOfType<SpriteNode>);
-    // "light": LightNode (engine/nodes).
+    addNodeType(table, "light", &createNodeOfType<LightNode>);
     addNodeType(table, "text", &createNodeOfType<TextNode>);
     // "button": ButtonNode (engine/nodes).
     // "objectPlacer": ObjectPlacer (engine/editor).

@@ -5,14 +5,29 @@
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/Units.h"
 
+#include <SFML/Window/Context.hpp>
 #include <box2d/box2d.h>
 #include <cmath>
 #include <json/value.h>
 
+namespace {
+// The debug layer is drawn in the logic thread's context and sampled in the render thread's;
+// its drawing must be finished before the other context reads the texture.
+void finishDrawing() {
+    using Finish = void (*)();
+    if (const auto finish = reinterpret_cast<Finish>(sf::Context::getFunction("glFinish"))) {
+        finish();
+    }
+}
+} // namespace
+
 World::World(Application* application)
-    : Node(this), application(application), physics(std::make_unique<b2World>(b2Vec2(0, 0))),
+    : Node(this), application(application), debugDraw(this), lighting(this),
       contactListener(this) {
+    physics = std::make_unique<b2World>(b2Vec2(0, 0));
     physics->SetContactListener(&contactListener);
+    physics->SetDebugDraw(&debugDraw);
+    debugDraw.SetFlags(b2Draw::e_shapeBit);
 }
 
 World::~World() {
@@ -48,6 +63,10 @@ bool World::load(Json::Value& json) {
         reportWrongType("pixelToMeter", "a positive number");
         pixelToMeter = kDefaultPixelToMeter;
     }
+    debug = readBool(json, "debug", false);
+    if (const Json::Value* light = member(json, "light")) {
+        lighting.readSettings(*light);
+    }
     if (const Json::Value* overlay = member(json, "ui")) {
         if (overlay->isArray()) {
             if (ui == nullptr) {
@@ -67,11 +86,51 @@ NodeType World::getType() const { return NodeType::World; }
 void World::updateSelf(sf::Time dt) {
     physics->Step(dt.asSeconds(), 8, 3);
     runDeferredChanges();
+    redrawDebugLayer();
+    lighting.update(dt);
     updateOverlay(dt);
 }
 
 void World::drawAfterChildren(sf::RenderTarget& target, sf::RenderStates states, float frameTime) {
+    drawDebugLayer(target, states);
+    lighting.draw(target, states);
     drawOverlay(target, states, frameTime);
+}
+
+const sf::View& World::sceneView(const sf::RenderTarget& target) const {
+    return application != nullptr ? application->window.getView() : target.getView();
+}
+
+sf::Vector2f World::viewTopLeft(const sf::RenderTarget& target) const {
+    const sf::View& view = sceneView(target);
+    return view.getCenter() - view.getSize() / 2.f;
+}
+
+void World::redrawDebugLayer() {
+    if (!debug || !debugDraw.layerCreated) {
+        return;
+    }
+    std::lock_guard<std::recursive_mutex> lock(debugMutex);
+    sf::RenderTexture& layer = debugDraw.layer;
+    if (!layer.setActive(true)) {
+        return;
+    }
+    layer.clear(sf::Color::Transparent);
+    physics->DebugDraw();
+    layer.display();
+    finishDrawing();
+    layer.setActive(false);
+    debugDraw.layerReady = true;
+}
+
+void World::drawDebugLayer(sf::RenderTarget& target, sf::RenderStates states) {
+    if (!debug) {
+        return;
+    }
+    std::lock_guard<std::recursive_mutex> lock(debugMutex);
+    if (debugDraw.layerReady) {
+        target.draw(debugDraw, states);
+    }
 }
 
 void World::updateOverlay(sf::Time dt) {
@@ -93,11 +152,7 @@ void World::drawOverlay(sf::RenderTarget& target, sf::RenderStates states, float
     if (ui == nullptr) {
         return;
     }
-    // Without an application (a world drawn on its own) the target's view stands in for the
-    // window's.
-    const sf::View& view =
-        application != nullptr ? application->window.getView() : target.getView();
-    ui->setPosition(view.getCenter() - view.getSize() / 2.f);
+    ui->setPosition(viewTopLeft(target));
     ui->draw(target, states, frameTime);
 }
 

@@ -2,25 +2,35 @@
 
 #include "engine/core/ContactHandlers.h"
 #include "engine/core/ContactListener.h"
+#include "engine/nodes/DebugDraw.h"
+#include "engine/nodes/LightingPass.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Units.h"
 
+#include <SFML/Graphics/View.hpp>
 #include <functional>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class Application;
 class b2World;
 
 // Root of a scene: owns the physics world the bodies below it live in, the pixel/metre scale,
-// and forwards physics contacts to registered handlers.
+// and forwards physics contacts to registered handlers. Over its children it lays, in this
+// order, the physics debug layer, the light map and the "ui" overlay.
+//
+// A tick (logic thread): physics step, deferred changes, debug layer redraw, light map marked
+// for rebuilding, overlay update; then the children. A frame (render thread): the children,
+// then the debug layer, the light map and the overlay.
 class World : public Node {
 public:
     explicit World(Application* application);
     ~World() override;
 
-    // Reads "size", "gravity", "pixelToMeter" and the "ui" overlay's children; always succeeds.
+    // Reads "size", "gravity", "pixelToMeter", "debug", "light" and the "ui" overlay's
+    // children; always succeeds.
     bool load(Json::Value& json) override;
     NodeType getType() const override;
     void updateSelf(sf::Time dt) override;
@@ -32,20 +42,54 @@ public:
     // refuses during a step: creating, destroying, enabling, disabling or moving bodies.
     void afterStep(std::function<void()> change);
 
+    // The view the scene is shown through: the application window's, or, for a world drawn
+    // without an application, `target`'s own.
+    const sf::View& sceneView(const sf::RenderTarget& target) const;
+    // That view's top-left corner, in pixels of the scene.
+    sf::Vector2f viewTopLeft(const sf::RenderTarget& target) const;
+
+    // --- Scene and physics
+    // The application showing this world; not owned, may be null. Set at construction.
     Application* application;
+    // The physics world (metres, seconds); owned. Stepped by the logic thread only.
     std::unique_ptr<b2World> physics;
+    // Pixels per metre. Set by load (logic thread) before the scene runs.
     float pixelToMeter = kDefaultPixelToMeter;
-    // The debug layer and the lighting pass take their places here.
+
+    // --- Physics debug layer
+    // Draws the fixtures into an off-screen layer; owned. Redrawn by the logic thread and
+    // composited by the render thread under debugMutex.
+    DebugDraw debugDraw;
+    // Guards debugDraw's layer between the logic and the render thread.
+    std::recursive_mutex debugMutex;
+
+    // --- Light map
+    // Lights, light map and blur; owned. Marked dirty by the logic thread, drawn by the render
+    // thread.
+    LightingPass lighting;
+    // The debug layer is redrawn and shown. Set by load ("debug") before the scene runs.
+    bool debug = false;
+
+    // --- Overlay
     // Overlay fixed to the screen, drawn above everything else of the world; owned. Not a
-    // child: its parent is null and the world updates, draws and deletes it.
+    // child: its parent is null and the world updates, draws and deletes it (logic thread, under
+    // childrenMutex).
     Node* ui = nullptr;
+
+    // --- Contacts (logic thread, inside the physics step)
+    // Forwards the physics world's contact callbacks to the lists below.
     ContactListener contactListener;
+    // Told of every pre-solve; not owned, in registration order.
     std::list<PreSolveHandler*> preSolveHandlers;
+    // Told of every contact begin and end; not owned.
     std::list<ContactHandler*> contactHandlers;
+    // Told of every post-solve; not owned.
     std::list<PostSolveHandler*> postSolveHandlers;
 
 private:
     void runDeferredChanges();
+    void redrawDebugLayer();
+    void drawDebugLayer(sf::RenderTarget& target, sf::RenderStates states);
     void updateOverlay(sf::Time dt);
     void drawOverlay(sf::RenderTarget& target, sf::RenderStates states, float frameTime);
 

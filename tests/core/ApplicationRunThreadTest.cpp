@@ -81,10 +81,12 @@ public:
     void onTick() override {
         if (++ticks % 5 == 0 && swaps < 6) {
             ++swaps;
-            setScene(makeScene());
+            latest = makeScene();
+            setScene(latest);
         }
-        // Stop once the last scene is installed and its short-lived node has gone.
-        if (swaps == 6 && root.load() != &transition && ticks % 5 == 4) {
+        // Stop once the last scene is installed and its short-lived node has gone, however many
+        // ticks the blank frame took to be drawn.
+        if (swaps == 6 && root.load() == latest && latest->children.size() == 1) {
             running = false;
         }
     }
@@ -97,6 +99,7 @@ public:
         return world;
     }
     std::atomic<int>* destroyed;
+    World* latest = nullptr;
     int ticks = 0;
     int swaps = 0;
 };

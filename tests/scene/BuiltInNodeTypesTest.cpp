@@ -19,11 +19,11 @@ struct EngineType {
     NodeType type;
 };
 
-// The engine's types that exist so far; light, button, objectPlacer and particlesystem join
-// them at their places in the order.
+// The engine's types that exist so far; the rest join them at their places in the order.
 const EngineType engineTypes[] = {
     {"node", NodeType::Node},
     {"sprite", NodeType::Sprite},
+    {"light", NodeType::Node},
     {"text", NodeType::Text},
 };
 

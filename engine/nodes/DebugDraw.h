@@ -1,0 +1,54 @@
+#pragma once
+
+#include <SFML/Graphics/Color.hpp>
+#include <SFML/Graphics/Drawable.hpp>
+#include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/Graphics/Vertex.hpp>
+#include <box2d/b2_draw.h>
+
+class World;
+
+// Draws the physics world's fixtures, in pixels and in the colours the physics library picks,
+// into an off-screen layer the size of the window; drawn as a whole, the layer is added onto the
+// scene at the view's top-left. The layer's own view is the default one: a point (x, y) in metres
+// lands on layer pixel (x, y) x pixelToMeter.
+//
+// Threads: the World redraws the layer on the logic thread and composites it on the render
+// thread, both under its debugMutex.
+class DebugDraw : public b2Draw, public sf::Drawable {
+public:
+    // The layer takes the size of `world`'s application window; a world without an application
+    // gets no layer, and nothing is drawn.
+    explicit DebugDraw(World* world);
+    ~DebugDraw() override;
+
+    void DrawPolygon(const b2Vec2* vertices, int32 vertexCount, const b2Color& color) override;
+    void DrawSolidPolygon(const b2Vec2* vertices, int32 vertexCount, const b2Color& color) override;
+    void DrawCircle(const b2Vec2& center, float radius, const b2Color& color) override;
+    void DrawSolidCircle(const b2Vec2& center, float radius, const b2Vec2& axis,
+                         const b2Color& color) override;
+    void DrawSegment(const b2Vec2& p1, const b2Vec2& p2, const b2Color& color) override;
+    void DrawTransform(const b2Transform& xf) override;
+    // A dot of `size` pixels across: the physics library marks edge ends with it.
+    void DrawPoint(const b2Vec2& p, float size, const b2Color& color) override;
+
+    // Adds the layer onto `target` at the window view's top-left.
+    void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
+
+    // Channels times 255, truncated; alpha 255.
+    static sf::Color toColor(const b2Color& color);
+
+    // The World the layer belongs to; not owned. Gives pixelToMeter and the window.
+    World* world;
+    // The off-screen layer, window-sized at construction. Drawn on the logic thread.
+    sf::RenderTexture layer;
+    // The two ends of a segment, reused for every segment.
+    sf::Vertex segmentVertices[2];
+    // The layer has been redrawn at least once. Set by the World under its debugMutex.
+    bool layerReady = false;
+    // The layer exists (there is a window, and creating it worked). Set at construction.
+    bool layerCreated = false;
+
+private:
+    sf::Vector2f toPixels(const b2Vec2& point) const;
+};

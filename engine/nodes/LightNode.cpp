@@ -1,0 +1,220 @@
+#include "engine/nodes/LightNode.h"
+
+#include "engine/core/Application.h"
+#include "engine/core/World.h"
+#include "engine/nodes/ColorFromJson.h"
+#include "engine/nodes/LightPointQuery.h"
+#include "engine/scene/Diagnostics.h"
+#include "engine/scene/JsonRead.h"
+#include "engine/scene/Units.h"
+
+#include <SFML/Graphics/Rect.hpp>
+#include <box2d/b2_world.h>
+#include <cmath>
+#include <json/value.h>
+#include <ostream>
+
+namespace {
+constexpr float fullCircle = 6.2831855f;
+// Rim vertices per pixel of arc.
+constexpr float segmentsPerPixel = 0.05f;
+
+// A finite number of at least 0 under `key`, else (reported) `fallback`.
+float readNonNegative(const Json::Value& json, const char* key, float fallback) {
+    const Json::Value* value = jsonread::member(json, key);
+    if (value == nullptr) {
+        return fallback;
+    }
+    const float number = jsonread::asFloat(*value, key, fallback);
+    if (!std::isfinite(number) || number < 0) {
+        jsonread::reportWrongType(key, "a finite number of at least 0");
+        return fallback;
+    }
+    return number;
+}
+
+// The physics library aborts on a ray of zero or undefined length.
+bool castable(const b2Vec2& from, const b2Vec2& to) {
+    return from.IsValid() && to.IsValid() && (to - from).LengthSquared() > 0.f;
+}
+} // namespace
+
+LightNode::LightNode(World* world) : Node(world) {
+    followWorld();
+}
+
+LightNode::~LightNode() {
+    if (pass != nullptr) {
+        pass->removeLight(this);
+    }
+}
+
+std::uint32_t LightNode::segmentCountFor(float radius, float openingAngle) {
+    const float product = radius * segmentsPerPixel * openingAngle;
+    if (!(product >= 0)) {
+        return 0;
+    }
+    if (product >= static_cast<float>(maxSegmentCount)) {
+        return maxSegmentCount;
+    }
+    return static_cast<std::uint32_t>(product);
+}
+
+bool LightNode::load(Json::Value& json) {
+    if (!Node::load(json)) {
+        return false;
+    }
+    readColor(json);
+    radius = readNonNegative(json, "radius", 200.f);
+    const float first = degreesToRadians(jsonread::readFloat(json, "angle", 0.f));
+    if (std::isfinite(first)) {
+        angle = first;
+    } else {
+        jsonread::reportWrongType("angle", "a finite number");
+    }
+    openingAngle =
+        std::fmin(degreesToRadians(readNonNegative(json, "openingAngle", 360.f)), fullCircle);
+
+    const float wanted = radius * segmentsPerPixel * openingAngle;
+    segmentCount = segmentCountFor(radius, openingAngle);
+    if (segmentCount == maxSegmentCount && wanted > static_cast<float>(maxSegmentCount)) {
+        diagnostics() << "Light of radius " << radius << " would need " << wanted
+                      << " rim vertices, using " << maxSegmentCount << std::endl;
+    }
+    resizeFan();
+    return true;
+}
+
+void LightNode::readColor(const Json::Value& json) {
+    const Json::Value* value = jsonread::member(json, "color");
+    if (value == nullptr) {
+        return;
+    }
+    if (value->isArray()) {
+        color = colorFromArray(*value, "color");
+    } else if (value->isNumeric()) {
+        const sf::Uint8 grey = lowByte(*value, "color", 255);
+        color = sf::Color(grey, grey, grey, grey);
+    } else {
+        jsonread::reportWrongType("color", "an array [r, g, b, a] or a number");
+    }
+}
+
+void LightNode::resizeFan() {
+    std::lock_guard<std::recursive_mutex> lock(transformMutex);
+    fanVertices.clear();
+    fanVertices.resize(segmentCount + 2);
+    fanVertices[0].color = color;
+}
+
+void LightNode::followWorld() {
+    LightingPass* current = world != nullptr ? &world->lighting : nullptr;
+    if (current == pass) {
+        return;
+    }
+    if (pass != nullptr) {
+        pass->removeLight(this);
+    }
+    pass = current;
+    if (pass != nullptr) {
+        pass->addLight(this);
+    }
+}
+
+bool LightNode::parentRendered() const {
+    return parent == nullptr || parent->render;
+}
+
+void LightNode::updateSelf(sf::Time) {
+    // Before transformMutex: the pass's lightsMutex is always taken first.
+    followWorld();
+    std::lock_guard<std::recursive_mutex> lock(transformMutex);
+    if (world == nullptr || !render || !parentRendered() || segmentCount < 2) {
+        return;
+    }
+    const sf::Vector2f position = getWorldPosition();
+    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !inView(position) ||
+        insideBlockingFixture(position)) {
+        hidden = true;
+        return;
+    }
+    hidden = false;
+    castRays(position);
+}
+
+bool LightNode::inView(sf::Vector2f position) const {
+    // A world shown in no window has no view to leave.
+    if (world->application == nullptr) {
+        return true;
+    }
+    const sf::View& view = world->application->window.getView();
+    const sf::FloatRect shown(view.getCenter() - view.getSize() / 2.f, view.getSize());
+    const sf::FloatRect reach(position.x - radius, position.y - radius, 2 * radius, 2 * radius);
+    return shown.intersects(reach);
+}
+
+bool LightNode::insideBlockingFixture(sf::Vector2f position) {
+    const float scale = world->pixelToMeter;
+    const b2Vec2 point(position.x / scale, position.y / scale);
+    b2AABB box;
+    box.lowerBound = point;
+    box.upperBound = point + b2Vec2(1 / scale, 1 / scale);
+    LightPointQuery query(point);
+    world->physics->QueryAABB(&query, box);
+    return query.inside;
+}
+
+void LightNode::castRays(sf::Vector2f position) {
+    const float scale = world->pixelToMeter;
+    const b2Vec2 start(position.x / scale, position.y / scale);
+    const float steps = static_cast<float>(segmentCount - 1);
+    for (std::uint32_t k = 0; k < segmentCount; ++k) {
+        const float theta = angle + static_cast<float>(k) * openingAngle / steps;
+        sf::Vector2f rim(std::cos(theta) * radius, std::sin(theta) * radius);
+        sf::Color shade(0, 0, 0, 255);
+        rayFraction = 1;
+        const b2Vec2 end((position.x + rim.x) / scale, (position.y + rim.y) / scale);
+        if (castable(start, end)) {
+            world->physics->RayCast(this, start, end);
+        }
+        if (rayFraction < 1) {
+            const float left = 1 - rayFraction;
+            rim *= rayFraction;
+            shade.r = static_cast<sf::Uint8>(static_cast<float>(color.r) * left);
+            shade.g = static_cast<sf::Uint8>(static_cast<float>(color.g) * left);
+            shade.b = static_cast<sf::Uint8>(static_cast<float>(color.b) * left);
+        }
+        fanVertices[k + 1] = sf::Vertex(rim, shade);
+    }
+}
+
+float LightNode::ReportFixture(b2Fixture* fixture, const b2Vec2&, const b2Vec2&, float fraction) {
+    if (blocksLight(*fixture) && fraction < rayFraction) {
+        rayFraction = fraction;
+    }
+    return rayFraction;
+}
+
+void LightNode::drawLight(sf::RenderTarget& target, sf::RenderStates states) {
+    std::lock_guard<std::recursive_mutex> lock(transformMutex);
+    if (hidden || !render || !parentRendered() || segmentCount < 2 || world == nullptr) {
+        return;
+    }
+    states.transform.translate(drawPosition() - world->viewTopLeft(target));
+    target.draw(fanVertices.data(), segmentCount + 1, sf::TriangleFan, states);
+}
+
+sf::Vector2f LightNode::drawPosition() {
+    if (body != nullptr) {
+        return bodyPosition;
+    }
+    if (parent != nullptr && parent->body != nullptr) {
+        sf::Vector2f parentPosition;
+        {
+            std::lock_guard<std::recursive_mutex> lock(parent->transformMutex);
+            parentPosition = parent->bodyPosition;
+        }
+        return parentPosition + getPosition();
+    }
+    return getWorldPosition();
+}

@@ -1,0 +1,159 @@
+#include "engine/nodes/LightingPass.h"
+
+#include "engine/core/Application.h"
+#include "engine/core/World.h"
+#include "engine/nodes/ColorFromJson.h"
+#include "engine/nodes/LightNode.h"
+#include "engine/scene/Diagnostics.h"
+#include "engine/scene/FileCheck.h"
+#include "engine/scene/JsonRead.h"
+
+#include <SFML/Graphics/Sprite.hpp>
+#include <SFML/Graphics/Vertex.hpp>
+#include <algorithm>
+#include <json/value.h>
+#include <ostream>
+
+LightingPass::LightingPass(World* world) : world(world) {
+    if (world == nullptr || world->application == nullptr) {
+        return;
+    }
+    shaderUsable = sf::Shader::isAvailable();
+    if (!shaderUsable) {
+        return;
+    }
+    loadBlurShader();
+    createTargets(world->application->window.getSize());
+}
+
+LightingPass::~LightingPass() = default;
+
+void LightingPass::loadBlurShader() {
+    // Shader files are read whole: a pipe or device named there could block loading for ever.
+    for (const char* file : {vertexShaderFile, fragmentShaderFile}) {
+        int error = 0;
+        if (!checkRegularFile(file, error)) {
+            diagnostics() << "Shader file '" << file
+                          << "' is missing or not a plain file; lights are drawn without blur"
+                          << std::endl;
+            return;
+        }
+    }
+    blurReady = blurShader.loadFromFile(vertexShaderFile, fragmentShaderFile);
+    if (!blurReady) {
+        diagnostics() << "Blur shader from '" << vertexShaderFile << "' and '" << fragmentShaderFile
+                      << "' could not be built; lights are drawn without blur" << std::endl;
+    }
+}
+
+void LightingPass::createTargets(sf::Vector2u size) {
+    mapReady = lightMap.create(size.x, size.y) && blurTexture.create(size.x, size.y);
+    if (!mapReady) {
+        diagnostics() << "Light map of " << size.x << "x" << size.y
+                      << " pixels could not be created; lighting is off" << std::endl;
+        return;
+    }
+    // The render thread draws into them from now on.
+    lightMap.setActive(false);
+    blurTexture.setActive(false);
+}
+
+void LightingPass::readSettings(const Json::Value& light) {
+    if (light.empty()) {
+        return;
+    }
+    if (!light.isObject()) {
+        jsonread::reportWrongType("light", "an object");
+        return;
+    }
+    enabled = jsonread::readBool(light, "enabled", true);
+    if (const Json::Value* value = jsonread::member(light, "ambient")) {
+        readAmbient(*value);
+    }
+}
+
+void LightingPass::readAmbient(const Json::Value& value) {
+    if (value.isArray()) {
+        ambient = colorFromArray(value, "ambient");
+    } else if (value.isNumeric()) {
+        // A single number is a blue level with no alpha, not a grey.
+        ambient = sf::Color(0, 0, lowByte(value, "ambient", 0), 0);
+    } else {
+        jsonread::reportWrongType("ambient", "an array [r, g, b, a] or a whole number");
+    }
+}
+
+void LightingPass::addLight(LightNode* light) {
+    std::lock_guard<std::recursive_mutex> lock(lightsMutex);
+    lights.push_back(light);
+}
+
+void LightingPass::removeLight(LightNode* light) {
+    std::lock_guard<std::recursive_mutex> lock(lightsMutex);
+    lights.remove(light);
+}
+
+std::pair<sf::Vector2f, sf::Vector2f> LightingPass::blurOffsets(sf::Vector2u size) {
+    return {sf::Vector2f(0.f, 2.f / static_cast<float>(size.y)),
+            sf::Vector2f(2.f / static_cast<float>(size.x), 0.f)};
+}
+
+void LightingPass::update(sf::Time) {
+    dirty = true;
+}
+
+void LightingPass::draw(sf::RenderTarget& target, sf::RenderStates states) {
+    if (!enabled || !shaderUsable || !mapReady) {
+        return;
+    }
+    std::lock_guard<std::recursive_mutex> lock(lightsMutex);
+    if (dirty.exchange(false)) {
+        rebuild(states);
+    }
+    composite(target, states);
+}
+
+void LightingPass::rebuild(const sf::RenderStates& states) {
+    lightMap.clear(ambient);
+    sf::RenderStates additive = states;
+    additive.blendMode = sf::BlendAdd;
+    for (LightNode* light : lights) {
+        light->drawLight(lightMap, additive);
+    }
+    lightMap.display();
+    if (blurReady) {
+        blur();
+    }
+}
+
+void LightingPass::blur() {
+    const auto [vertical, horizontal] = blurOffsets(lightMap.getSize());
+    blurShader.setUniform("offsetFactor", vertical);
+    blurShader.setUniform("source", lightMap.getTexture());
+    runFullPass(blurTexture);
+    blurTexture.display();
+    blurShader.setUniform("offsetFactor", horizontal);
+    blurShader.setUniform("source", blurTexture.getTexture());
+    runFullPass(lightMap);
+    lightMap.display();
+}
+
+void LightingPass::runFullPass(sf::RenderTexture& destination) {
+    const sf::Vector2f size(destination.getSize());
+    // Texture coordinates run upwards: a render texture's image is stored bottom row first.
+    const sf::Vertex quad[4] = {
+        sf::Vertex(sf::Vector2f(0, 0), sf::Vector2f(0, 1)),
+        sf::Vertex(sf::Vector2f(size.x, 0), sf::Vector2f(1, 1)),
+        sf::Vertex(sf::Vector2f(0, size.y), sf::Vector2f(0, 0)),
+        sf::Vertex(sf::Vector2f(size.x, size.y), sf::Vector2f(1, 0)),
+    };
+    const sf::RenderStates pass(sf::BlendNone, sf::Transform::Identity, nullptr, &blurShader);
+    destination.draw(quad, 4, sf::TriangleStrip, pass);
+}
+
+void LightingPass::composite(sf::RenderTarget& target, sf::RenderStates states) {
+    const sf::Sprite map(lightMap.getTexture());
+    states.transform.translate(world->viewTopLeft(target));
+    states.blendMode = sf::BlendMultiply;
+    target.draw(map, states);
+}
