@@ -3,6 +3,7 @@
 // name a type above them. NodeFactory's registry calls registerEngineNodeTypes when it is
 // first built; see NodeFactory.h.
 
+#include "engine/editor/ObjectPlacer.h"
 #include "engine/nodes/LightNode.h"
 #include "engine/nodes/SpriteNode.h"
 #include "engine/nodes/TextNode.h"
@@ -16,6 +17,6 @@ void registerEngineNodeTypes(NodeTypeTable& table) {
     addNodeType(table, "light", &createNodeOfType<LightNode>);
     addNodeType(table, "text", &createNodeOfType<TextNode>);
     // "button": ButtonNode (engine/nodes).
-    // "objectPlacer": ObjectPlacer (engine/editor).
+    addNodeType(table, "objectPlacer", &createNodeOfType<ObjectPlacer>);
     // "particlesystem": ParticleSystem (engine/nodes).
 }

@@ -25,6 +25,7 @@ const EngineType engineTypes[] = {
     {"sprite", NodeType::Sprite},
     {"light", NodeType::Node},
     {"text", NodeType::Text},
+    {"objectPlacer", NodeType::Node},
 };
 
 TEST(BuiltInNodeTypes, EveryEngineTypeMakesItsClass) {
