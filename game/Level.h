@@ -2,8 +2,11 @@
 
 #include "engine/core/UniformRandom.h"
 #include "engine/core/World.h"
+#include "engine/scene/NodeDestroyListener.h"
 
+#include <SFML/Window/Keyboard.hpp>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,13 +74,31 @@ public:
     // Seeds of the tick's random sources; empty means the operating system's random device.
     // Tests set a fixed sequence.
     SeedSource seedSource;
+    // Real-time state of a key, read for the restart keys; the keyboard's by default. Tests
+    // hold keys through it.
+    std::function<bool(sf::Keyboard::Key)> keyHeld = &sf::Keyboard::isKeyPressed;
 
 private:
+    // Drops `objectsNode` when that node is destroyed, so that spawning never reaches a deleted
+    // node; the lookup then starts again.
+    class ObjectsNodeWatch : public NodeDestroyListener {
+    public:
+        explicit ObjectsNodeWatch(Level& level) : level(level) {}
+        void nodeDestroyed(Node* node) override;
+
+    private:
+        Level& level;
+    };
+
+    void findObjectsNode();
     void restartIfAsked();
     void updateSpeedEffect();
     void spawnFromTable(UniformRandom& xRandom, UniformRandom& angleRandom);
     void spawnObject(const std::string& file, UniformRandom& xRandom, UniformRandom& angleRandom);
     void readSpawnTable(const Json::Value& objects);
+    void showScore();
+
+    ObjectsNodeWatch objectsNodeWatch{*this};
 };
 
 // Builds a Level from the scene file at `path` for `application`: the World's settings, the
