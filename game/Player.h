@@ -2,13 +2,16 @@
 
 #include "engine/nodes/SpriteNode.h"
 #include "engine/scene/NodeDestroyListener.h"
+#include "game/DashQuery.h"
 
 #include <SFML/Window/Keyboard.hpp>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
+class Application;
 class FunctionKeyListener;
+class b2Body;
 
 // The creature the user steers. Held W, A, S, D push its body; a key press while an arrow key
 // is held dashes at the nearest visible object or animal in the arrow's direction, or kicks the
@@ -76,13 +79,19 @@ private:
         Player& player;
     };
 
+    ArrowKeys heldArrows() const;
     void steer(float dt);
-    bool dashAtTarget();
-    void missKick();
+    bool dashAtTarget(const ArrowKeys& arrows);
+    void missKick(const ArrowKeys& arrows);
     void setLastTarget(Node* target);
+    void showEnergy();
     void startDeathSequence();
     void applyImpulse(float x, float y);
+    // Runs `change` once the physics step in progress (if any) has returned.
+    void changeBodyAfterStep(std::function<void()> change);
 
+    // The application whose keyListeners hold keyListener; not owned, may be null.
+    Application* listenedApplication = nullptr;
     // The node the last successful dash aimed at; later dashes never aim at it.
     Node* lastTarget = nullptr;
     TargetWatch targetWatch{*this};
