@@ -471,7 +471,7 @@ Canvas bar(bool full) {
 }
 
 Canvas gameOverPanel() {
-    Canvas c = panel(160, 88, sf::Color{34, 24, 58, 228}, sf::Color{250, 240, 255, 240});
+    Canvas c = panel(160, 88, sf::Color{34, 24, 58, 246}, sf::Color{250, 240, 255, 240});
     c.rect(2, 2, 156, 1, sf::Color{120, 90, 190, 240});
     c.rect(2, 85, 156, 1, sf::Color{120, 90, 190, 240});
     Canvas fallen = creature(Wing::down, true);
@@ -492,13 +492,13 @@ Canvas gameOverPanel() {
 }
 
 Canvas guideBubble() {
-    const int width = 128;
+    const int width = 144;
     const int body = 40;
     Canvas c(width, body + 6);
     c.paste(panel(width, body, sf::Color{255, 255, 255, 236}, friendInk), 0, 0);
-    c.triangle(58, static_cast<float>(body - 1), 70, static_cast<float>(body - 1), 64,
+    c.triangle(66, static_cast<float>(body - 1), 78, static_cast<float>(body - 1), 72,
                static_cast<float>(body + 5), friendInk);
-    c.triangle(60, static_cast<float>(body - 2), 68, static_cast<float>(body - 2), 64,
+    c.triangle(68, static_cast<float>(body - 2), 76, static_cast<float>(body - 2), 72,
                static_cast<float>(body + 3), sf::Color{255, 255, 255, 236});
     return c;
 }
