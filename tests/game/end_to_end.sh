@@ -82,20 +82,23 @@ xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --syn
 
 shot() { # file name
     import -window "$window" "$work/$1"
-    [ -z "$shots" ] || cp "$work/$1" "$shots/$1"
+    case "$1" in
+    start.png | play.png | gameover.png) [ -z "$shots" ] || cp "$work/$1" "$shots/$1" ;;
+    esac
 }
 
 # Where the creature is: the centre of its teal pixels (green well above red, blue not far below
 # green; nothing else in the game is that colour). The HUD strip at the top is left out.
 # Counts the pixels of a region of a screenshot whose colour meets an awk condition on r, g, b,
-# and prints their count and centre: "count x y" (x and y -1 when there are none).
+# and prints their count and centre: "count x y" (x and y -1 when there are none). Only every
+# fourth pixel of every fourth row is looked at, which keeps this quick on a busy machine.
 pixels_where() { # file name, region WxH+X+Y, condition
     local left top
     IFS='+' read -r _ left top <<<"$2"
-    convert "$work/$1" -crop "$2" +repage -depth 8 txt:- | awk -F'[,:() ]+' \
+    convert "$work/$1" -crop "$2" +repage -sample 25% -depth 8 txt:- | awk -F'[,:() ]+' \
         -v left="$left" -v top="$top" "
         NR > 1 { r = \$3; g = \$4; b = \$5; if ($3) { sx += \$1; sy += \$2; n++ } }
-        END { if (n > 0) printf \"%d %d %d\\n\", n, left + sx / n, top + sy / n; else print \"0 -1 -1\" }"
+        END { if (n > 0) printf \"%d %d %d\\n\", n, left + 4 * sx / n, top + 4 * sy / n; else print \"0 -1 -1\" }"
 }
 
 # Where the creature is: the centre of its teal pixels (green well above red, blue not far below
@@ -117,7 +120,7 @@ shot start.png
 colours=$(convert "$work/start.png" -format %k info:)
 [ "$colours" -ge 40 ] || fail "the first screenshot has only $colours colours: the game is not drawn"
 read -r n0 x0 y0 < <(creature_at start.png)
-[ "$n0" -ge 30 ] || fail "the creature is not in the first screenshot"
+[ "$n0" -ge 8 ] || fail "the creature is not in the first screenshot"
 echo "start: $colours colours, creature at ($x0, $y0)"
 
 # D pushes right, then W pushes up (against the gravity). Each is checked against the position
@@ -125,21 +128,21 @@ echo "start: $colours colours, creature at ($x0, $y0)"
 hold 2 d
 shot right.png
 read -r n1 x1 y1 < <(creature_at right.png)
-[ "$n1" -ge 30 ] || fail "the creature is lost after holding D"
+[ "$n1" -ge 8 ] || fail "the creature is lost after holding D"
 [ $((x1 - x0)) -ge 60 ] || fail "holding D moved the creature from x $x0 to $x1 only"
 echo "after D: creature at ($x1, $y1)"
 
 hold 2 w
 shot play.png
 read -r n2 x2 y2 < <(creature_at play.png)
-[ "$n2" -ge 30 ] || fail "the creature is lost after holding W"
+[ "$n2" -ge 8 ] || fail "the creature is lost after holding W"
 [ $((y1 - y2)) -ge 60 ] || fail "holding W moved the creature from y $y1 to $y2 only"
 echo "after W: creature at ($x2, $y2)"
 
 hold 2 a
 shot left.png
 read -r n3 x3 y3 < <(creature_at left.png)
-[ "$n3" -ge 30 ] || fail "the creature is lost after holding A"
+[ "$n3" -ge 8 ] || fail "the creature is lost after holding A"
 [ $((x2 - x3)) -ge 60 ] || fail "holding A moved the creature from x $x2 to $x3 only"
 echo "after A: creature at ($x3, $y3)"
 cmp -s "$work/start.png" "$work/left.png" && fail "the game did not change between screenshots"
@@ -151,7 +154,7 @@ if [ -n "$shots" ]; then
         shot gameover.png
         # The game-over panel's dark violet, over the middle of the window.
         read -r panel _ < <(pixels_where gameover.png 400x100+312+380 'r < 70 && g < 60 && b > 45 && b < 110 && b > r + 15')
-        [ "$panel" -ge 2000 ] && break
+        [ "$panel" -ge 120 ] && break
     done
     echo "game over screenshot saved"
 fi
