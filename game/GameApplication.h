@@ -1,0 +1,9 @@
+#pragma once
+
+#include "engine/core/Application.h"
+
+// The game's application: the engine's, unchanged, under the game's own name.
+class GameApplication : public Application {
+public:
+    using Application::Application;
+};

@@ -1,0 +1,203 @@
+#include "game/Level.h"
+
+#include "engine/core/Application.h"
+#include "engine/nodes/TextNode.h"
+#include "engine/scene/Diagnostics.h"
+#include "engine/scene/JsonFiles.h"
+#include "engine/scene/JsonRead.h"
+#include "engine/scene/NodeFactory.h"
+#include "engine/scene/Units.h"
+
+#include <box2d/box2d.h>
+#include <json/value.h>
+
+Level::Level(Application* application) : World(application) {}
+
+Level::~Level() {
+    // The objects node is deleted with the World's children, after this; it must not call
+    // back into a Level that is already half gone.
+    if (objectsNode != nullptr) {
+        objectsNode->destroyListeners.remove(&objectsNodeWatch);
+    }
+}
+
+void Level::ObjectsNodeWatch::nodeDestroyed(Node* node) {
+    if (level.objectsNode == node) {
+        level.objectsNode = nullptr;
+    }
+}
+
+bool Level::load(Json::Value& json) {
+    if (!World::load(json)) {
+        return false;
+    }
+    if (const Json::Value* objects = jsonread::member(json, "objects")) {
+        readSpawnTable(*objects);
+    }
+    return true;
+}
+
+void Level::readSpawnTable(const Json::Value& objects) {
+    if (!objects.isArray()) {
+        diagnostics() << "Key 'objects' should be an array of [probability, file] pairs, "
+                         "nothing will be spawned from it"
+                      << std::endl;
+        return;
+    }
+    for (Json::ArrayIndex i = 0; i < objects.size(); ++i) {
+        const Json::Value& element = objects[i];
+        if (!element.isArray()) {
+            diagnostics() << "Entry " << i
+                          << " of 'objects' should be an array [probability, file], skipping it"
+                          << std::endl;
+            continue;
+        }
+        // Missing elements keep the entry's defaults (probability 0, file "").
+        SpawnEntry entry;
+        if (element.size() > 0) {
+            if (!element[0].isNumeric()) {
+                diagnostics() << "Entry " << i
+                              << " of 'objects' should start with a number, skipping it"
+                              << std::endl;
+                continue;
+            }
+            entry.probability = element[0].asFloat();
+        }
+        if (element.size() > 1) {
+            if (!element[1].isString()) {
+                diagnostics() << "Entry " << i
+                              << " of 'objects' should name its file with a string, skipping it"
+                              << std::endl;
+                continue;
+            }
+            entry.file = element[1].asString();
+        }
+        spawnTable.push_back(std::move(entry));
+    }
+}
+
+void Level::updateSelf(sf::Time dt) {
+    restartIfAsked();
+    UniformRandom xRandom(0.0, size.x, seedSource);
+    UniformRandom angleRandom(0.0, 360.0, seedSource);
+    if (objectsNode == nullptr) {
+        findObjectsNode();
+    }
+    World::updateSelf(dt);
+
+    const float seconds = dt.asSeconds();
+    spawnTimer -= seconds;
+    rainbowTimer -= seconds;
+    speedTimer -= seconds;
+    updateSpeedEffect();
+
+    if (!(spawnTimer < 0)) {
+        return;
+    }
+    if (rainbowTimer > 0) {
+        spawnTimer = kRainbowSpawnInterval;
+        spawnObject(kRainbowObjectFile, xRandom, angleRandom);
+        return;
+    }
+    spawnTimer = speedActive ? kSpeedSpawnInterval : kSpawnInterval;
+    spawnFromTable(xRandom, angleRandom);
+}
+
+void Level::restartIfAsked() {
+    if (!gameOver || application == nullptr) {
+        return;
+    }
+    if (!keyHeld(sf::Keyboard::Down) || !keyHeld(sf::Keyboard::Up)) {
+        return;
+    }
+    if (Level* next = loadLevel(application, kSceneFile)) {
+        application->setScene(next);
+    }
+}
+
+void Level::findObjectsNode() {
+    objectsNode = findChild("objects");
+    if (objectsNode != nullptr) {
+        objectsNode->destroyListeners.push_back(&objectsNodeWatch);
+    }
+}
+
+void Level::updateSpeedEffect() {
+    if (speedTimer > 0 && !speedActive) {
+        speedActive = true;
+        physics->SetGravity(b2Vec2(0, kSpeedGravity));
+    } else if (speedActive && speedTimer < 0) {
+        speedActive = false;
+        physics->SetGravity(b2Vec2(0, kNormalGravity));
+    }
+}
+
+void Level::spawnFromTable(UniformRandom& xRandom, UniformRandom& angleRandom) {
+    UniformRandom chanceRandom(0.0, 1.0, seedSource);
+    for (const SpawnEntry& entry : spawnTable) {
+        const double chance = chanceRandom.next();
+        if (static_cast<double>(entry.probability) > chance) {
+            spawnObject(entry.file, xRandom, angleRandom);
+        }
+    }
+}
+
+void Level::spawnObject(const std::string& file, UniformRandom& xRandom,
+                        UniformRandom& angleRandom) {
+    if (objectsNode == nullptr) {
+        return;
+    }
+    Node* node = loadNodeFile(objectsNode, file);
+    if (node == nullptr) {
+        return;
+    }
+    node->setPosition(xRandom.nextFloat(), kSpawnHeight);
+    const float angle = angleRandom.nextFloat();
+    if (node->body != nullptr) {
+        node->body->SetTransform(node->body->GetPosition(), degreesToRadians(angle));
+    } else {
+        node->setRotation(angle);
+    }
+}
+
+void Level::addScore(std::int32_t points) {
+    // Unsigned arithmetic wraps modulo 2^32, which is what the score does.
+    score += static_cast<std::uint32_t>(points);
+    showScore();
+}
+
+void Level::showScore() {
+    if (ui == nullptr) {
+        return;
+    }
+    // Any other kind of node named "score" has no text to set.
+    if (auto* text = dynamic_cast<TextNode*>(ui->findChild("score"))) {
+        text->setText("Score: " + std::to_string(score));
+    }
+}
+
+Level* loadLevel(Application* application, const std::string& path) {
+    Json::Value description;
+    if (!loadJsonFile(path, description)) {
+        return nullptr;
+    }
+    auto* level = new Level(application);
+    if (!level->load(description)) {
+        delete level;
+        return nullptr;
+    }
+    const Json::Value* children = jsonread::member(description, "children");
+    if (children != nullptr && children->isArray()) {
+        for (const Json::Value& element : *children) {
+            if (!element.isObject()) {
+                diagnostics() << "Child has to be object" << std::endl;
+                continue;
+            }
+            if (Node* child = createNode(level, element)) {
+                level->addChild(child);
+            }
+        }
+    }
+    level->setSourceFile(path);
+    return level;
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "engine/core/UniformRandom.h"
+#include "engine/core/World.h"
+#include "engine/scene/NodeDestroyListener.h"
+
+#include <SFML/Window/Keyboard.hpp>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class Application;
+
+// One row of the level's spawn table: in every regular spawn pass the node file `file` is
+// dropped with this probability (1 or more: every pass; 0 or less: never).
+struct SpawnEntry {
+    float probability = 0;
+    std::string file;
+};
+
+// Root of the game's scene: a World that rains objects down from above its top edge, keeps
+// the score, runs the power-up effects and restarts the game from the scene file once the game
+// is over and Up and Down are held together.
+//
+// Everything here runs on the logic thread, including the writes the player and the pickups
+// make from inside the physics step.
+class Level : public World {
+public:
+    explicit Level(Application* application);
+    ~Level() override;
+
+    // The World's keys, then the spawn table from "objects" (malformed elements are skipped
+    // with one line each). Always succeeds.
+    bool load(Json::Value& json) override;
+    // Restart keys, the World's tick, the timers, the speed effect's gravity and spawning.
+    void updateSelf(sf::Time dt) override;
+
+    // Adds `points` to `score` (wrapping modulo 2^32) and shows "Score: <score>" in the ui's
+    // "score" text node when there is one.
+    void addScore(std::int32_t points);
+
+    // --- Constants
+    static constexpr float kFirstSpawnDelay = 2.0f;
+    static constexpr float kSpawnInterval = 0.5f;
+    static constexpr float kSpeedSpawnInterval = 0.25f;
+    static constexpr float kRainbowSpawnInterval = 0.1f;
+    static constexpr float kSpawnHeight = -200.0f;
+    static constexpr float kSpeedGravity = 6.0f;
+    static constexpr float kNormalGravity = 3.0f;
+    static constexpr const char* kRainbowObjectFile = "assets/scripts/sheep_rainbow.json";
+    static constexpr const char* kSceneFile = "assets/scripts/level.json";
+
+    // --- State (logic thread)
+    // Objects the regular spawning may drop, in table order; from "objects".
+    std::vector<SpawnEntry> spawnTable;
+    // Seconds until the next spawn; spawning happens once it is below 0. Reset by the
+    // spawning and by a rainbow pickup (which sets it to 0).
+    float spawnTimer = kFirstSpawnDelay;
+    // Points collected; additions wrap modulo 2^32.
+    std::uint32_t score = 0;
+    // Set by the player when its energy drops below zero; enables the restart keys.
+    bool gameOver = false;
+    // Direct child "objects", parent of every spawned object; not owned. Looked up every tick
+    // until found.
+    Node* objectsNode = nullptr;
+    // Seconds of the rainbow effect left (set to 10 by a pickup); only its sign matters once
+    // it has run out.
+    float rainbowTimer = 0;
+    // Whether the speed effect's gravity (0, 6.0) is in force.
+    bool speedActive = false;
+    // Seconds of the speed effect left (set to 10 by a pickup).
+    float speedTimer = 0;
+    // Seeds of the tick's random sources; empty means the operating system's random device.
+    // Tests set a fixed sequence.
+    SeedSource seedSource;
+    // Real-time state of a key, read for the restart keys; the keyboard's by default. Tests
+    // hold keys through it.
+    std::function<bool(sf::Keyboard::Key)> keyHeld = &sf::Keyboard::isKeyPressed;
+
+private:
+    // Drops `objectsNode` when that node is destroyed, so that spawning never reaches a deleted
+    // node; the lookup then starts again.
+    class ObjectsNodeWatch : public NodeDestroyListener {
+    public:
+        explicit ObjectsNodeWatch(Level& level) : level(level) {}
+        void nodeDestroyed(Node* node) override;
+
+    private:
+        Level& level;
+    };
+
+    void findObjectsNode();
+    void restartIfAsked();
+    void updateSpeedEffect();
+    void spawnFromTable(UniformRandom& xRandom, UniformRandom& angleRandom);
+    void spawnObject(const std::string& file, UniformRandom& xRandom, UniformRandom& angleRandom);
+    void readSpawnTable(const Json::Value& objects);
+    void showScore();
+
+    ObjectsNodeWatch objectsNodeWatch{*this};
+};
+
+// Builds a Level from the scene file at `path` for `application`: the World's settings, the
+// spawn table and the "children". Null when the file cannot be read or parsed.
+Level* loadLevel(Application* application, const std::string& path);

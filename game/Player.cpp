@@ -1,0 +1,216 @@
+#include "game/Player.h"
+
+#include "engine/core/Application.h"
+#include "engine/core/InputListeners.h"
+#include "engine/core/World.h"
+#include "game/Bar.h"
+#include "game/Level.h"
+
+#include <algorithm>
+#include <box2d/b2_body.h>
+#include <box2d/b2_world.h>
+#include <utility>
+
+namespace {
+
+constexpr float kSteeringPush = 6.0f; // impulse per second of a held W, A, S or D
+constexpr float kMissKick = 10.f;     // impulse per held arrow when a dash finds nothing
+constexpr float kDashCost = 50.0f;    // energy per dash (per kick when it misses)
+constexpr float kDrainPerTick = 0.5f; // energy spent every tick
+constexpr float kDashReachPixels = 200.0f;
+constexpr float kDashSpeedFactor = 10.0f;
+constexpr float kGravityTermFactor = 0.1f;
+constexpr float kHitCooldown = 0.3f;  // seconds
+constexpr float kMissCooldown = 0.7f; // seconds
+
+// Switches `node` on or off, its body only once the physics step in progress has returned.
+void switchNode(World* world, Node* node, bool on) {
+    if (node == nullptr) {
+        return;
+    }
+    node->active = on;
+    if (node->body != nullptr && world != nullptr) {
+        world->afterStep([body = node->body, on] { body->SetEnabled(on); });
+    }
+}
+
+} // namespace
+
+void Player::TargetWatch::nodeDestroyed(Node* node) {
+    if (player.lastTarget == node) {
+        player.lastTarget = nullptr;
+    }
+}
+
+Player::Player(World* world) : SpriteNode(world) {
+    keyListener = std::make_unique<FunctionKeyListener>(
+        [this](const sf::Event::KeyEvent&) { onKeyPressed(); });
+    if (world != nullptr && world->application != nullptr) {
+        listenedApplication = world->application;
+        listenedApplication->keyListeners.push_back(keyListener.get());
+    }
+}
+
+Player::~Player() {
+    if (listenedApplication != nullptr) {
+        listenedApplication->keyListeners.remove(keyListener.get());
+    }
+    setLastTarget(nullptr);
+}
+
+NodeType Player::getType() const {
+    return NodeType::Player;
+}
+
+void Player::updateSelf(sf::Time dt) {
+    if (!render) {
+        return;
+    }
+    if (outOfEnergy) {
+        if (body != nullptr) {
+            changeBodyAfterStep([body = body] { body->SetEnabled(false); });
+        }
+        render = false;
+    }
+    steer(dt.asSeconds());
+    cooldown -= dt.asSeconds();
+    changeEnergy(-kDrainPerTick);
+}
+
+void Player::steer(float dt) {
+    const float push = kSteeringPush * dt;
+    if (keyHeld(sf::Keyboard::W)) {
+        applyImpulse(0, -push);
+    }
+    if (keyHeld(sf::Keyboard::S)) {
+        applyImpulse(0, push);
+    }
+    if (keyHeld(sf::Keyboard::A)) {
+        applyImpulse(-push, 0);
+    }
+    if (keyHeld(sf::Keyboard::D)) {
+        applyImpulse(push, 0);
+    }
+}
+
+void Player::applyImpulse(float x, float y) {
+    if (body != nullptr) {
+        body->ApplyLinearImpulse(b2Vec2(x, y), body->GetPosition(), true);
+    }
+}
+
+ArrowKeys Player::heldArrows() const {
+    ArrowKeys arrows;
+    arrows.up = keyHeld(sf::Keyboard::Up);
+    arrows.down = keyHeld(sf::Keyboard::Down);
+    arrows.left = keyHeld(sf::Keyboard::Left);
+    arrows.right = keyHeld(sf::Keyboard::Right);
+    return arrows;
+}
+
+void Player::onKeyPressed() {
+    if (!render || !(cooldown < 0) || body == nullptr || world == nullptr) {
+        return;
+    }
+    const ArrowKeys arrows = heldArrows();
+    if (!arrows.any()) {
+        return;
+    }
+    if (!dashAtTarget(arrows)) {
+        missKick(arrows);
+    }
+}
+
+bool Player::dashAtTarget(const ArrowKeys& arrows) {
+    const b2Vec2 p = body->GetPosition();
+    const float scale = world->pixelToMeter;
+    const std::optional<DashSearch> search = dashSearchFor(
+        arrows, p, pixelsToMetres(world->size.x, scale), pixelsToMetres(world->size.y, scale));
+    DashQuery query(p, *search, lastTarget);
+    world->physics->QueryAABB(&query, search->box);
+    if (query.found == nullptr) {
+        return false;
+    }
+    setLastTarget(query.found);
+
+    b2Vec2 direction = query.found->body->GetPosition() - p;
+    const float length = direction.Length();
+    if (length >= b2_epsilon) {
+        direction *= 1.f / length;
+    }
+    const float distance = query.bestDistance;
+    const float reach = kDashReachPixels / scale;
+    const float v = distance <= reach ? distance : reach;
+    // v / distance, which is exactly 1 within reach; written so that a target at the player's
+    // own position (distance 0) gives no division by zero.
+    const float share = distance <= reach ? 1.f : v / distance;
+    const float gravity = world->physics->GetGravity().y;
+    body->SetLinearVelocity(
+        b2Vec2(direction.x * v * kDashSpeedFactor,
+               (direction.y + share * gravity * kGravityTermFactor) * v * kDashSpeedFactor));
+    cooldown = kHitCooldown;
+    changeEnergy(-kDashCost);
+    return true;
+}
+
+void Player::missKick(const ArrowKeys& arrows) {
+    const std::pair<bool, b2Vec2> kicks[] = {{arrows.up, {0, -kMissKick}},
+                                             {arrows.down, {0, kMissKick}},
+                                             {arrows.left, {-kMissKick, 0}},
+                                             {arrows.right, {kMissKick, 0}}};
+    for (const auto& [held, impulse] : kicks) {
+        if (held) {
+            applyImpulse(impulse.x, impulse.y);
+            cooldown = kMissCooldown;
+            changeEnergy(-kDashCost);
+        }
+    }
+}
+
+void Player::setLastTarget(Node* target) {
+    if (lastTarget == target) {
+        return;
+    }
+    if (lastTarget != nullptr) {
+        lastTarget->destroyListeners.remove(&targetWatch);
+    }
+    lastTarget = target;
+    if (lastTarget != nullptr) {
+        lastTarget->destroyListeners.push_back(&targetWatch);
+    }
+}
+
+void Player::changeEnergy(float delta) {
+    energy = std::min(energy + delta, maxEnergy);
+    showEnergy();
+    if (energy < 0) {
+        startDeathSequence();
+    }
+}
+
+void Player::showEnergy() {
+    if (world == nullptr || world->ui == nullptr) {
+        return;
+    }
+    if (auto* bar = dynamic_cast<Bar*>(world->ui->findChild("energy"))) {
+        bar->setFill(energy / maxEnergy);
+    }
+}
+
+void Player::startDeathSequence() {
+    if (world != nullptr && world->ui != nullptr) {
+        switchNode(world, world->ui->findChild("over"), true);
+    }
+    if (auto* level = dynamic_cast<Level*>(world)) {
+        level->gameOver = true;
+    }
+    outOfEnergy = true;
+    switchNode(world, findChild("smoketrail"), false);
+    switchNode(world, findChild("death"), true);
+}
+
+void Player::changeBodyAfterStep(std::function<void()> change) {
+    if (world != nullptr) {
+        world->afterStep(std::move(change));
+    }
+}

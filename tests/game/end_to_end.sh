@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# Plays the real game as a person would: starts `zeph` from the repository root on a virtual
+# display of its own with a window manager, reads the window title, takes screenshots, holds
+# keys to steer the creature and closes the window with its close button.
+#
+#     end_to_end.sh ZEPH_BINARY REPOSITORY_ROOT [SCREENSHOT_DIRECTORY]
+#
+# With a screenshot directory it also keeps playing until the game is over and saves start.png,
+# play.png and gameover.png there (the README's pictures).
+set -euo pipefail
+
+zeph=$(realpath "$1")
+root=$2
+shots=${3:-}
+work=$(mktemp -d)
+xvfb_pid=
+wm_pid=
+zeph_pid=
+
+fail() {
+    echo "FAIL: $*" >&2
+    if [ -s "$work/stderr" ]; then
+        echo "--- standard error of zeph:" >&2
+        cat "$work/stderr" >&2
+    fi
+    exit 1
+}
+
+cleanup() {
+    for pid in $zeph_pid $wm_pid $xvfb_pid; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display number nobody uses: the X server picks it and writes it to file descriptor 3.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || fail "the virtual display did not start"
+export DISPLAY=":$(head -n 1 "$work/display")"
+
+openbox >/dev/null 2>&1 &
+wm_pid=$!
+for _ in $(seq 100); do
+    wmctrl -m >/dev/null 2>&1 && break
+    sleep 0.1
+done
+wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start"
+
+# The program leaves its root scene to the operating system at exit, which LeakSanitizer would
+# count as a leak in a sanitizer build; everything else of ASan stays on.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+export ALSOFT_DRIVERS=null
+(cd "$root" && exec "$zeph" >"$work/stdout" 2>"$work/stderr") &
+zeph_pid=$!
+
+# The title shows "Loading.." first, then the rates about once a second.
+title_pattern='^Zeph - Title tbd   [0-9]+ FPS [0-9]+ TPS$'
+window=
+title=
+for _ in $(seq 300); do
+    kill -0 "$zeph_pid" 2>/dev/null || fail "zeph ended before its window showed the rates"
+    window=$(xdotool search --name '^Zeph - Title tbd' 2>/dev/null | head -n 1 || true)
+    if [ -n "$window" ]; then
+        title=$(xdotool getwindowname "$window")
+        [[ $title =~ $title_pattern ]] && break
+    fi
+    sleep 0.1
+done
+[[ $title =~ $title_pattern ]] || fail "window title '$title' does not read 'Zeph - Title tbd   N FPS N TPS'"
+echo "title: $title"
+wmctrl -l | grep -q "Zeph - Title tbd   " || fail "wmctrl does not list the game's window"
+
+xdotool windowmove --sync "$window" 0 0
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+
+shot() { # file name
+    import -window "$window" "$work/$1"
+    case "$1" in
+    start.png | play.png | gameover.png) [ -z "$shots" ] || cp "$work/$1" "$shots/$1" ;;
+    esac
+}
+
+# Where the creature is: the centre of its teal pixels (green well above red, blue not far below
+# green; nothing else in the game is that colour). The HUD strip at the top is left out.
+# Counts the pixels of a region of a screenshot whose colour meets an awk condition on r, g, b,
+# and prints their count and centre: "count x y" (x and y -1 when there are none). Only every
+# fourth pixel of every fourth row is looked at, which keeps this quick on a busy machine.
+pixels_where() { # file name, region WxH+X+Y, condition
+    local left top
+    IFS='+' read -r _ left top <<<"$2"
+    convert "$work/$1" -crop "$2" +repage -sample 25% -depth 8 txt:- | awk -F'[,:() ]+' \
+        -v left="$left" -v top="$top" "
+        NR > 1 { r = \$3; g = \$4; b = \$5; if ($3) { sx += \$1; sy += \$2; n++ } }
+        END { if (n > 0) printf \"%d %d %d\\n\", n, left + 4 * sx / n, top + 4 * sy / n; else print \"0 -1 -1\" }"
+}
+
+# Where the creature is: the centre of its teal pixels (green well above red, blue not far below
+# green; nothing else in the game is that colour). The HUD strip at the top is left out.
+creature_at() { # file name; prints "count x y"
+    pixels_where "$1" 1024x496+0+80 'g > r + 80 && b > 110 && g >= b - 5 && g > 110'
+}
+
+hold() { # seconds, keys...
+    local seconds=$1
+    shift
+    xdotool keydown "$@"
+    sleep "$seconds"
+    xdotool keyup "$@"
+}
+
+sleep 1
+shot start.png
+colours=$(convert "$work/start.png" -format %k info:)
+[ "$colours" -ge 40 ] || fail "the first screenshot has only $colours colours: the game is not drawn"
+read -r n0 x0 y0 < <(creature_at start.png)
+[ "$n0" -ge 8 ] || fail "the creature is not in the first screenshot"
+echo "start: $colours colours, creature at ($x0, $y0)"
+
+# D pushes right, then W pushes up (against the gravity). Each is checked against the position
+# just before it, so the slow sinking of the creature does not count.
+hold 2 d
+shot right.png
+read -r n1 x1 y1 < <(creature_at right.png)
+[ "$n1" -ge 8 ] || fail "the creature is lost after holding D"
+[ $((x1 - x0)) -ge 60 ] || fail "holding D moved the creature from x $x0 to $x1 only"
+echo "after D: creature at ($x1, $y1)"
+
+hold 2 w
+shot play.png
+read -r n2 x2 y2 < <(creature_at play.png)
+[ "$n2" -ge 8 ] || fail "the creature is lost after holding W"
+[ $((y1 - y2)) -ge 60 ] || fail "holding W moved the creature from y $y1 to $y2 only"
+echo "after W: creature at ($x2, $y2)"
+
+hold 2 a
+shot left.png
+read -r n3 x3 y3 < <(creature_at left.png)
+[ "$n3" -ge 8 ] || fail "the creature is lost after holding A"
+[ $((x2 - x3)) -ge 60 ] || fail "holding A moved the creature from x $x2 to $x3 only"
+echo "after A: creature at ($x3, $y3)"
+cmp -s "$work/start.png" "$work/left.png" && fail "the game did not change between screenshots"
+
+if [ -n "$shots" ]; then
+    # Dash until the energy runs out: every dash costs 50 and misses cost twice that.
+    for _ in $(seq 60); do
+        hold 1 Left Up
+        shot gameover.png
+        # The game-over panel's dark violet, over the middle of the window.
+        read -r panel _ < <(pixels_where gameover.png 400x100+312+380 'r < 70 && g < 60 && b > 45 && b < 110 && b > r + 15')
+        [ "$panel" -ge 120 ] && break
+    done
+    echo "game over screenshot saved"
+fi
+
+# The close button: the window manager asks the window to close, and the game ends with 0.
+wmctrl -c "Zeph - Title tbd" || fail "wmctrl could not ask the window to close"
+for _ in $(seq 150); do
+    kill -0 "$zeph_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$zeph_pid" 2>/dev/null && fail "zeph still runs 15 s after its window was closed"
+status=0
+wait "$zeph_pid" || status=$?
+zeph_pid=
+[ "$status" -eq 0 ] || fail "zeph ended with exit code $status"
+echo "closed: exit code 0"
