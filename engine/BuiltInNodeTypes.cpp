@@ -3,7 +3,9 @@
 // name a type above them. NodeFactory's registry calls registerEngineNodeTypes when it is
 // first built; see NodeFactory.h.
 
+#include "engine/nodes/ButtonNode.h"
 #include "engine/nodes/LightNode.h"
+#include "engine/nodes/ParticleSystem.h"
 #include "engine/nodes/SpriteNode.h"
 #include "engine/nodes/TextNode.h"
 #include "engine/scene/Node.h"
@@ -15,7 +17,7 @@ void registerEngineNodeTypes(NodeTypeTable& table) {
     addNodeType(table, "sprite", &createNodeOfType<SpriteNode>);
     addNodeType(table, "light", &createNodeOfType<LightNode>);
     addNodeType(table, "text", &createNodeOfType<TextNode>);
-    // "button": ButtonNode (engine/nodes).
+    addNodeType(table, "button", &createNodeOfType<ButtonNode>);
     // "objectPlacer": ObjectPlacer (engine/editor).
-    // "particlesystem": ParticleSystem (engine/nodes).
+    addNodeType(table, "particlesystem", &createNodeOfType<ParticleSystem>);
 }

@@ -25,6 +25,8 @@ const EngineType engineTypes[] = {
     {"sprite", NodeType::Sprite},
     {"light", NodeType::Node},
     {"text", NodeType::Text},
+    {"button", NodeType::Button},
+    {"particlesystem", NodeType::ParticleSystem},
 };
 
 TEST(BuiltInNodeTypes, EveryEngineTypeMakesItsClass) {
