@@ -21,7 +21,9 @@
 // degrees per second).
 //
 // Particles leave the pool when they leave the tree (their own "despawn", or removed by other
-// code): childRemoved drops them, so the system never touches a particle that is gone.
+// code): childRemoved drops them, so the system never touches a particle that is gone, and
+// emission skips a particle already marked dead. The pool is not topped up by itself;
+// setParticleCount(particleCount) builds the missing particles again.
 //
 // Threads: everything runs on the logic thread. Particles are attached and removed under
 // childrenMutex, which the render thread holds while it draws them.

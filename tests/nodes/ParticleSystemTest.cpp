@@ -115,6 +115,16 @@ TEST_F(ParticleSystemTest, ContinuousEmissionFollowsTheRate) {
     }
 }
 
+TEST_F(ParticleSystemTest, AnAbsurdRateMakesABoundedNumberOfEmissionsPerUpdate) {
+    // 1e30 per second owes more than a float can count down one at a time.
+    ParticleSystem* system = makeWithSparks(R"("particleCount": 3, "rate": 1e30)");
+    tick();
+    EXPECT_EQ(activeCount(*system), 3);
+    EXPECT_EQ(system->nextParticle, ParticleSystem::maxParticleCount % 3);
+    EXPECT_LT(system->pending, 1.f);
+    EXPECT_GE(system->pending, 0.f);
+}
+
 TEST_F(ParticleSystemTest, ThePoolIsBuiltInactiveAtTheSystemsOwnPosition) {
     Node* parent = new Node(&world);
     parent->setPosition(100, 0);
