@@ -42,7 +42,7 @@ sf::FloatRect ButtonNode::hitBox() {
 
 void ButtonNode::updateSelf(sf::Time) {
     const sf::RenderWindow* target = window();
-    if (target == nullptr) {
+    if (target == nullptr || !mouse.position || !mouse.leftButtonHeld) {
         return;
     }
     if (!hitBox().contains(mouseInWorld(*target))) {

@@ -30,7 +30,7 @@ struct MouseInput {
 // The hit box is the node's world position minus its origin, `size` wide and high; rotation
 // and scale do not count. The mouse is read every tick from the window of the World's
 // application and mapped to world coordinates through the window's current view. A button in
-// a World without an application has no mouse and stays as it is.
+// a World without an application (or with an empty `mouse`) has no mouse and stays as it is.
 //
 // Threads: updateSelf and onClick run on the logic thread; the animation changes hold the
 // sprite's transformMutex.

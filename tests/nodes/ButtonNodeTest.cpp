@@ -240,7 +240,7 @@ TEST_F(ButtonNodeTest, MissingAnimationsAreReportedAndTheStateChangesAnyway) {
                               "Animation 'default'could not be found\n");
 }
 
-TEST_F(ButtonNodeTest, WithoutAnApplicationThereIsNoMouseAndNothingChanges) {
+TEST_F(ButtonNodeTest, WithoutAWindowOrMouseReadingsNothingChanges) {
     World offscreen(nullptr);
     Json::Value description = parseJson(R"({"type": "button", "size": [2000, 2000]})");
     Node* node = createNode(&offscreen, description);
@@ -259,6 +259,11 @@ TEST_F(ButtonNodeTest, WithoutAnApplicationThereIsNoMouseAndNothingChanges) {
     offscreen.update(Application::step);
     EXPECT_FALSE(asked);
     EXPECT_EQ(lone->state, ButtonNode::Default);
+
+    // Nor has a button whose mouse readings were taken away.
+    button->mouse = MouseInput{};
+    button->update(Application::step);
+    EXPECT_EQ(button->state, ButtonNode::Default);
 }
 
 // ----- The real mouse, moved and pressed on the virtual display with xdotool
