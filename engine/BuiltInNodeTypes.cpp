@@ -4,7 +4,9 @@
 // first built; see NodeFactory.h.
 
 #include "engine/editor/ObjectPlacer.h"
+#include "engine/nodes/ButtonNode.h"
 #include "engine/nodes/LightNode.h"
+#include "engine/nodes/ParticleSystem.h"
 #include "engine/nodes/SpriteNode.h"
 #include "engine/nodes/TextNode.h"
 #include "engine/scene/Node.h"
@@ -16,7 +18,7 @@ void registerEngineNodeTypes(NodeTypeTable& table) {
     addNodeType(table, "sprite", &createNodeOfType<SpriteNode>);
     addNodeType(table, "light", &createNodeOfType<LightNode>);
     addNodeType(table, "text", &createNodeOfType<TextNode>);
-    // "button": ButtonNode (engine/nodes).
+    addNodeType(table, "button", &createNodeOfType<ButtonNode>);
     addNodeType(table, "objectPlacer", &createNodeOfType<ObjectPlacer>);
-    // "particlesystem": ParticleSystem (engine/nodes).
+    addNodeType(table, "particlesystem", &createNodeOfType<ParticleSystem>);
 }

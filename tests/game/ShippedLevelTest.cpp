@@ -26,8 +26,6 @@ protected:
 
     // The shipped effects are particle systems; without that engine type the level cannot load
     // cleanly, and a failure would say nothing about the content.
-    static bool particleSystemsExist() { return NodeFactory::find("particlesystem") != nullptr; }
-
     // Every file the level can drop: its table and the rainbow power-up's sheep.
     static std::vector<std::string> droppableFiles(const Level& level) {
         std::vector<std::string> files;
@@ -49,9 +47,6 @@ protected:
 };
 
 TEST_F(ShippedLevelTest, LevelAndEveryFileItDropsLoadAndRunWithoutAMessage) {
-    if (!particleSystemsExist()) {
-        GTEST_SKIP() << "the engine has no \"particlesystem\" node type";
-    }
     StderrCapture capture;
     std::unique_ptr<Level> level(loadLevel(&application, Level::kSceneFile));
     ASSERT_NE(level, nullptr);
@@ -77,9 +72,6 @@ TEST_F(ShippedLevelTest, LevelAndEveryFileItDropsLoadAndRunWithoutAMessage) {
 }
 
 TEST_F(ShippedLevelTest, HasEveryNodeTheGameLooksUp) {
-    if (!particleSystemsExist()) {
-        GTEST_SKIP() << "the engine has no \"particlesystem\" node type";
-    }
     StderrCapture capture;
     std::unique_ptr<Level> level(loadLevel(&application, Level::kSceneFile));
     ASSERT_NE(level, nullptr);

@@ -19,13 +19,15 @@ struct EngineType {
     NodeType type;
 };
 
-// The engine's types that exist so far; the rest join them at their places in the order.
+// The engine's types, in their registration order.
 const EngineType engineTypes[] = {
     {"node", NodeType::Node},
     {"sprite", NodeType::Sprite},
     {"light", NodeType::Node},
     {"text", NodeType::Text},
+    {"button", NodeType::Button},
     {"objectPlacer", NodeType::Node},
+    {"particlesystem", NodeType::ParticleSystem},
 };
 
 TEST(BuiltInNodeTypes, EveryEngineTypeMakesItsClass) {
