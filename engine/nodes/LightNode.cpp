@@ -129,6 +129,7 @@ void LightNode::updateSelf(sf::Time) {
     // Before transformMutex: the pass's lightsMutex is always taken first.
     followWorld();
     std::lock_guard<std::recursive_mutex> lock(transformMutex);
+    updatedOnce = true;
     if (world == nullptr || !render || !parentRendered() || segmentCount < 2) {
         return;
     }
@@ -197,7 +198,7 @@ float LightNode::ReportFixture(b2Fixture* fixture, const b2Vec2&, const b2Vec2&,
 
 void LightNode::drawLight(sf::RenderTarget& target, sf::RenderStates states) {
     std::lock_guard<std::recursive_mutex> lock(transformMutex);
-    if (hidden || !render || !parentRendered() || segmentCount < 2 || world == nullptr) {
+    if (!updatedOnce || hidden || !render || !parentRendered() || segmentCount < 2 || world == nullptr) {
         return;
     }
     states.transform.translate(drawPosition() - world->viewTopLeft(target));

@@ -55,6 +55,11 @@ public:
     // Off screen, or centred inside a blocking fixture: drawLight draws nothing. Written by
     // updateSelf under transformMutex.
     bool hidden = false;
+    // Set by the first updateSelf, under transformMutex. The light is in the pass from its
+    // construction, while load and attaching it to the tree still write its fan, parent and
+    // world on the logic thread; until its first update drawLight leaves it alone. Its fan sits
+    // wholly at its centre until then, so nothing visible is skipped.
+    bool updatedOnce = false;
     // Fraction of the ray in progress up to the nearest blocking hit (logic thread only).
     float rayFraction = 1;
     // Direction of the first ray, radians. Set by load.
