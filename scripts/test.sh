@@ -48,3 +48,6 @@ echo "== ThreadSanitizer"
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DZEPH_WERROR=ON -DZEPH_SANITIZE=thread >/dev/null
 cmake --build build/tsan -j"$jobs" --target zeph_thread_tests
 (cd build/tsan && ctest --output-on-failure -L threads)
+
+echo "== example game against the installed engine"
+scripts/build-example.sh
