@@ -6,6 +6,8 @@
 #include "game/Level.h"
 #include "nodes/NodeTestFiles.h"
 #include "support/TestSupport.h"
+#include "support/WorkingDirectory.h"
+#include <box2d/box2d.h>
 
 #include <chrono>
 #include <filesystem>
@@ -59,6 +61,8 @@ protected:
         return root->children.front()->identifier;
     }
 
+    // The engine's own files (the light map's shaders) are found from the repository's root.
+    WorkingDirectory sourceDirectory{ZEPH_SOURCE_DIR};
     TempDir dir;
     std::string scene = dir.write("scene.json", R"({ "children": [ { "identifier": "first" } ] })");
     FakeTickClock clock;
