@@ -1,0 +1,92 @@
+#include "tools/view/SceneViewer.h"
+
+#include "engine/core/World.h"
+#include "engine/scene/Diagnostics.h"
+#include "engine/scene/JsonFiles.h"
+#include "engine/scene/NodeFactory.h"
+#include "game/Level.h"
+
+#include <ostream>
+
+namespace {
+
+Node* loadWorld(Application* application, const std::string& path, Json::Value& description) {
+    auto* world = new World(application);
+    world->load(description);
+    if (description.isMember("children")) {
+        loadChildren(description["children"], world);
+    }
+    world->setSourceFile(path);
+    return world;
+}
+
+Node* loadSingleNode(Application* application, const std::string& path) {
+    auto* world = new World(application);
+    Json::Value noSettings(Json::objectValue);
+    world->load(noSettings);
+    if (loadNodeFile(world, path) == nullptr) {
+        delete world;
+        return nullptr;
+    }
+    world->setSourceFile(path);
+    return world;
+}
+
+} // namespace
+
+Node* loadViewedScene(Application* application, const std::string& path) {
+    Json::Value description;
+    if (!loadJsonFile(path, description)) {
+        return nullptr;
+    }
+    if (!description.isObject()) {
+        diagnostics() << "Scene file '" << path << "' does not hold an object" << std::endl;
+        return nullptr;
+    }
+    if (description.isMember("objects")) {
+        return loadLevel(application, path);
+    }
+    if (description.isMember("type")) {
+        return loadSingleNode(application, path);
+    }
+    return loadWorld(application, path, description);
+}
+
+SceneViewer::SceneViewer(std::string sceneFile, TickClock* tickClock)
+    : Application(tickClock), sceneWatcher(std::move(sceneFile)) {}
+
+bool SceneViewer::open() {
+    sceneWatcher.rescan();
+    Node* scene = loadViewedScene(this, sceneWatcher.sceneFile());
+    if (scene == nullptr) {
+        return false;
+    }
+    setScene(scene);
+    return true;
+}
+
+void SceneViewer::onTick() {
+    if (++ticksSinceCheck < kCheckInterval) {
+        return;
+    }
+    ticksSinceCheck = 0;
+    reloadIfChanged();
+}
+
+bool SceneViewer::reloadIfChanged() {
+    if (!sceneWatcher.changed()) {
+        return false;
+    }
+    // Times are noted before loading: a save that lands while the load runs is seen at the
+    // next check instead of being missed.
+    sceneWatcher.rescan();
+    Node* scene = loadViewedScene(this, sceneWatcher.sceneFile());
+    if (scene == nullptr) {
+        diagnostics() << "Could not reload " << sceneWatcher.sceneFile()
+                      << ", still showing the previous scene" << std::endl;
+        return false;
+    }
+    setScene(scene);
+    diagnostics() << "Reloaded " << sceneWatcher.sceneFile() << std::endl;
+    return true;
+}
