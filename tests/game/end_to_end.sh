@@ -107,6 +107,19 @@ creature_at() { # file name; prints "count x y"
     pixels_where "$1" 1024x496+0+80 'g > r + 80 && b > 110 && g >= b - 5 && g > 110'
 }
 
+# Takes a screenshot and finds the creature in it. A falling object or an effect may cover the
+# creature for a moment, so a few more screenshots are taken before it counts as lost.
+shoot_creature() { # file name; prints "count x y"
+    local found
+    for _ in 1 2 3 4 5; do
+        shot "$1"
+        found=$(creature_at "$1")
+        [ "${found%% *}" -ge 8 ] && break
+        sleep 0.3
+    done
+    echo "$found"
+}
+
 hold() { # seconds, keys...
     local seconds=$1
     shift
@@ -126,22 +139,19 @@ echo "start: $colours colours, creature at ($x0, $y0)"
 # D pushes right, then W pushes up (against the gravity). Each is checked against the position
 # just before it, so the slow sinking of the creature does not count.
 hold 2 d
-shot right.png
-read -r n1 x1 y1 < <(creature_at right.png)
+read -r n1 x1 y1 < <(shoot_creature right.png)
 [ "$n1" -ge 8 ] || fail "the creature is lost after holding D"
 [ $((x1 - x0)) -ge 60 ] || fail "holding D moved the creature from x $x0 to $x1 only"
 echo "after D: creature at ($x1, $y1)"
 
 hold 2 w
-shot play.png
-read -r n2 x2 y2 < <(creature_at play.png)
+read -r n2 x2 y2 < <(shoot_creature play.png)
 [ "$n2" -ge 8 ] || fail "the creature is lost after holding W"
 [ $((y1 - y2)) -ge 60 ] || fail "holding W moved the creature from y $y1 to $y2 only"
 echo "after W: creature at ($x2, $y2)"
 
 hold 2 a
-shot left.png
-read -r n3 x3 y3 < <(creature_at left.png)
+read -r n3 x3 y3 < <(shoot_creature left.png)
 [ "$n3" -ge 8 ] || fail "the creature is lost after holding A"
 [ $((x2 - x3)) -ge 60 ] || fail "holding A moved the creature from x $x2 to $x3 only"
 echo "after A: creature at ($x3, $y3)"
