@@ -1,6 +1,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/World.h"
 #include "support/CloseRequest.h"
+#include "support/TestSupport.h"
 
 #include <atomic>
 #include <box2d/box2d.h>
@@ -21,17 +22,6 @@ public:
     std::atomic<int> draws{0};
     std::atomic<int>* destroyed;
 };
-
-bool waitFor(const std::function<bool()>& condition) {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > giveUp) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 TEST(ApplicationRunTest, BothThreadsRunTheTreeUntilTheWindowIsClosed) {
     std::atomic<int> destroyed{0};

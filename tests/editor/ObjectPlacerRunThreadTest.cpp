@@ -60,17 +60,6 @@ private:
     std::string observedFile; // "" when nothing is held
 };
 
-bool waitFor(const std::function<bool()>& condition) {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > giveUp) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 // Runs xdotool with `arguments`, aimed at `window` wherever the arguments say WID.
 bool xdotool(sf::WindowHandle window, std::string arguments) {
     const std::string id = std::to_string(window);

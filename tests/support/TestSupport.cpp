@@ -2,10 +2,12 @@
 
 #include "engine/scene/Diagnostics.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <json/reader.h>
 #include <sstream>
+#include <thread>
 
 Json::Value parseJson(const std::string& text) {
     Json::Value value;
@@ -35,3 +37,14 @@ StderrCapture::~StderrCapture() {
 }
 
 std::string StderrCapture::text() const { return buffer.str(); }
+
+bool waitFor(const std::function<bool()>& condition) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > giveUp) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}

@@ -2,6 +2,7 @@
 
 #include "engine/core/TickClock.h"
 
+#include <functional>
 #include <json/value.h>
 
 #include <sstream>
@@ -12,6 +13,10 @@ Json::Value parseJson(const std::string& text);
 
 // Path of a file below tests/fixtures.
 std::string fixturePath(const std::string& name);
+
+// For tests that watch the other thread of a running Application: polls `condition` until it
+// holds (true) or 30 seconds have passed (false). The limit only ends a hung test.
+bool waitFor(const std::function<bool()>& condition);
 
 // A clock whose time moves only when told: by sleep(), or by advance() for work "done" in a
 // tick. Records the sleeps it was asked for.
