@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/nodes/ColorFromJson.h"
 #include "engine/nodes/LightNode.h"
+#include "engine/nodes/ResourceManager.h"
 #include "engine/scene/Diagnostics.h"
 #include "engine/scene/FileCheck.h"
 #include "engine/scene/JsonRead.h"
@@ -29,21 +30,37 @@ LightingPass::LightingPass(World* world) : world(world) {
 LightingPass::~LightingPass() = default;
 
 void LightingPass::loadBlurShader() {
-    // Shader files are read whole: a pipe or device named there could block loading for ever.
-    for (const char* file : {vertexShaderFile, fragmentShaderFile}) {
-        int error = 0;
-        if (!checkRegularFile(file, error)) {
-            diagnostics() << "Shader file '" << file
-                          << "' is missing or not a plain file; lights are drawn without blur"
-                          << std::endl;
-            return;
-        }
+    std::string vertexSource;
+    std::string fragmentSource;
+    if (!readShaderFile(vertexShaderFile, vertexSource) ||
+        !readShaderFile(fragmentShaderFile, fragmentSource)) {
+        return;
     }
-    blurReady = blurShader.loadFromFile(vertexShaderFile, fragmentShaderFile);
+    blurShader = getResourceManager()->getShader(vertexSource, fragmentSource);
+    blurReady = blurShader != nullptr;
     if (!blurReady) {
         diagnostics() << "Blur shader from '" << vertexShaderFile << "' and '" << fragmentShaderFile
                       << "' could not be built; lights are drawn without blur" << std::endl;
     }
+}
+
+bool LightingPass::readShaderFile(const char* file, std::string& text) {
+    // Shader files are read whole: a pipe or device named there could block loading for ever.
+    constexpr std::uintmax_t maxShaderBytes = 1 << 20;
+    RegularFile source;
+    int error = 0;
+    if (!source.open(file, error)) {
+        diagnostics() << "Shader file '" << file
+                      << "' is missing or not a plain file; lights are drawn without blur"
+                      << std::endl;
+        return false;
+    }
+    if (!source.read(text, maxShaderBytes + 1, error) || text.size() > maxShaderBytes) {
+        diagnostics() << "Shader file '" << file << "' could not be read whole (at most "
+                      << maxShaderBytes << " bytes); lights are drawn without blur" << std::endl;
+        return false;
+    }
+    return true;
 }
 
 void LightingPass::createTargets(sf::Vector2u size) {
@@ -128,12 +145,12 @@ void LightingPass::rebuild(const sf::RenderStates& states) {
 
 void LightingPass::blur() {
     const auto [vertical, horizontal] = blurOffsets(lightMap.getSize());
-    blurShader.setUniform("offsetFactor", vertical);
-    blurShader.setUniform("source", lightMap.getTexture());
+    blurShader->setUniform("offsetFactor", vertical);
+    blurShader->setUniform("source", lightMap.getTexture());
     runFullPass(blurTexture);
     blurTexture.display();
-    blurShader.setUniform("offsetFactor", horizontal);
-    blurShader.setUniform("source", blurTexture.getTexture());
+    blurShader->setUniform("offsetFactor", horizontal);
+    blurShader->setUniform("source", blurTexture.getTexture());
     runFullPass(lightMap);
     lightMap.display();
 }
@@ -147,7 +164,7 @@ void LightingPass::runFullPass(sf::RenderTexture& destination) {
         sf::Vertex(sf::Vector2f(0, size.y), sf::Vector2f(0, 0)),
         sf::Vertex(sf::Vector2f(size.x, size.y), sf::Vector2f(1, 0)),
     };
-    const sf::RenderStates pass(sf::BlendNone, sf::Transform::Identity, nullptr, &blurShader);
+    const sf::RenderStates pass(sf::BlendNone, sf::Transform::Identity, nullptr, blurShader);
     destination.draw(quad, 4, sf::TriangleStrip, pass);
 }
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <list>
 #include <mutex>
+#include <string>
 #include <utility>
 
 namespace Json {
@@ -58,8 +59,9 @@ public:
     sf::RenderTexture lightMap;
     // Target of the first (vertical) blur pass; render thread.
     sf::RenderTexture blurTexture;
-    // The blur program (assets/shader/fullpass.vert and blur.frag).
-    sf::Shader blurShader;
+    // The blur program (assets/shader/fullpass.vert and blur.frag), shared through the resource
+    // manager, which keeps it; null until built.
+    sf::Shader* blurShader = nullptr;
     // Registered lights, not owned, in registration order; guarded by lightsMutex.
     std::list<LightNode*> lights;
     // Colour the map is cleared to. Written by the World's load (logic thread) before the scene
@@ -83,6 +85,8 @@ public:
 private:
     void readAmbient(const Json::Value& value);
     void loadBlurShader();
+    // Reads a shader file's text, with one line naming the file when it cannot.
+    static bool readShaderFile(const char* file, std::string& text);
     void createTargets(sf::Vector2u size);
     void rebuild(const sf::RenderStates& states);
     void blur();

@@ -71,6 +71,20 @@ sf::Texture* ResourceManager::getTexture(const std::string& fileName) {
     return result;
 }
 
+sf::Shader* ResourceManager::getShader(const std::string& vertexSource,
+                                       const std::string& fragmentSource) {
+    auto key = std::make_pair(vertexSource, fragmentSource);
+    const auto found = shaders.find(key);
+    if (found != shaders.end()) {
+        return found->second.get();
+    }
+    auto shader = std::make_unique<sf::Shader>();
+    if (!shader->loadFromMemory(vertexSource, fragmentSource)) {
+        shader.reset();
+    }
+    return shaders.emplace(std::move(key), std::move(shader)).first->second.get();
+}
+
 const Json::Value& ResourceManager::getSheet(const std::string& fileName) {
     const auto found = sheets.find(fileName);
     if (found != sheets.end()) {

@@ -2,17 +2,19 @@
 
 #include "engine/nodes/SharedFont.h"
 
+#include <SFML/Graphics/Shader.hpp>
 #include <SFML/Graphics/Texture.hpp>
 #include <json/value.h>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace sf {
 class SoundBuffer;
 }
 
-// Process-wide cache of what nodes load from files: textures, sprite sheets and fonts. Each
+// Process-wide cache of what nodes load from files: textures, sprite sheets, fonts and shaders. Each
 // file name is loaded once and shared; a name that fails is reported once and remembered. A
 // texture that fails maps to a generated magenta-and-black checkerboard, so a scene with a
 // missing image still runs and shows where the image is missing. Not thread-safe: resources
@@ -32,6 +34,12 @@ public:
     // The font in `fileName`; never null. A font that cannot be loaded is reported once and
     // maps to `missingFont`, which draws nothing.
     SharedFont* getFont(const std::string& fileName);
+    // The shader program built from a vertex and a fragment shader's source texts, or null when
+    // they do not compile (the graphics library prints why, once). Programs are shared and kept
+    // for as long as the manager lives: deleting a program on the logic thread while the render
+    // thread draws crashes some OpenGL drivers, and every World would otherwise build and delete
+    // its own. Keyed by the texts, so edited shader files build a new program.
+    sf::Shader* getShader(const std::string& vertexSource, const std::string& fragmentSource);
 
     // Loaded textures by file name; values point at owned textures, or at `missingTexture`
     // for names that failed to load. Logic thread only.
@@ -47,6 +55,9 @@ public:
     std::map<std::string, std::unique_ptr<SharedFont>> fonts;
     // Empty font handed out for fonts that failed.
     SharedFont missingFont;
+    // Built shader programs by their (vertex, fragment) source texts, owned; null for sources
+    // that failed. Logic thread only.
+    std::map<std::pair<std::string, std::string>, std::unique_ptr<sf::Shader>> shaders;
 };
 
 // The single manager of the run; null until the first texture request.

@@ -1,7 +1,9 @@
 #include "engine/core/Application.h"
 #include "engine/core/World.h"
+#include "engine/scene/NodeFactory.h"
 #include "support/CloseRequest.h"
 #include "support/TestSupport.h"
+#include "support/WorkingDirectory.h"
 
 #include <atomic>
 #include <box2d/box2d.h>
@@ -64,7 +66,9 @@ TEST(ApplicationRunTest, BothThreadsRunTheTreeUntilTheWindowIsClosed) {
     EXPECT_EQ(destroyed, 3);
 }
 
-// Swaps in a fresh scene every few ticks while the render thread keeps drawing.
+// Swaps in a fresh scene every few ticks while the render thread keeps drawing. Each scene also
+// draws a sprite, a light and its blurred light map, so every scene owns graphics resources of
+// its own that go when it is deleted on the logic thread.
 class SceneSwappingApplication : public Application {
 public:
     explicit SceneSwappingApplication(std::atomic<int>* destroyed) : destroyed(destroyed) {}
@@ -76,7 +80,7 @@ public:
         }
         // Stop once the last scene is installed and its short-lived node has gone, however many
         // ticks the blank frame took to be drawn.
-        if (swaps == 6 && root.load() == latest && latest->children.size() == 1) {
+        if (swaps == 6 && root.load() == latest && latest->children.size() == 3) {
             running = false;
         }
     }
@@ -86,6 +90,12 @@ public:
         node->lifetime = 0.02f;
         world->addChild(node);
         world->addChild(new CountingNode(world, destroyed));
+        Json::Value drawn = parseJson(R"([
+            {"type": "sprite", "position": [300, 200],
+             "sprite": {"texture": "assets/images/background.png"}},
+            {"type": "light", "position": [300, 200], "radius": 150}
+        ])");
+        EXPECT_TRUE(loadChildren(drawn, world));
         return world;
     }
     std::atomic<int>* destroyed;
@@ -95,9 +105,11 @@ public:
 };
 
 TEST(ApplicationRunTest, ScenesSwappedWhileRenderingAreDeletedOnlyAfterTheBlankFrame) {
+    WorkingDirectory sources(ZEPH_SOURCE_DIR);
     std::atomic<int> destroyed{0};
     SceneSwappingApplication app(&destroyed);
     app.root = app.makeScene();
+    ASSERT_TRUE(static_cast<World*>(app.root.load())->lighting.blurReady) << "shaders not found";
     app.run();
     EXPECT_EQ(app.swaps, 6);
     // Six old scenes went, each with its two nodes; the last scene is still the root and has

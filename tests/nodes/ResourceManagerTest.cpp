@@ -2,6 +2,8 @@
 #include "nodes/NodeTestFiles.h"
 #include "support/TestSupport.h"
 
+#include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/Graphics/Vertex.hpp>
 #include <gtest/gtest.h>
 
 namespace {
@@ -83,6 +85,35 @@ TEST(ResourceManagerTest, FailedNamesGetTheFallbackAndOneMessageEach) {
         EXPECT_EQ(again.text(), "");
     }
     EXPECT_EQ(manager.textures.size(), 3u);
+}
+
+TEST(ResourceManagerTest, ShaderProgramsAreSharedByTheirSourcesAndFailuresRemembered) {
+    keepGraphicsOpen();
+    ASSERT_TRUE(sf::Shader::isAvailable());
+    const std::string vertex = "void main() { gl_Position = ftransform(); }";
+    const std::string red = "void main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }";
+    const std::string green = "void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }";
+    ResourceManager manager;
+    sf::Shader* first = manager.getShader(vertex, red);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(manager.getShader(vertex, red), first);
+    sf::Shader* edited = manager.getShader(vertex, green);
+    ASSERT_NE(edited, nullptr);
+    EXPECT_NE(edited, first);
+    // The program really is the one built from its own texts.
+    sf::RenderTexture target;
+    ASSERT_TRUE(target.create(4, 4));
+    const sf::Vertex quad[4] = {sf::Vertex({0, 0}), sf::Vertex({4, 0}), sf::Vertex({0, 4}),
+                                sf::Vertex({4, 4})};
+    target.draw(quad, 4, sf::TriangleStrip, sf::RenderStates(edited));
+    target.display();
+    EXPECT_EQ(target.getTexture().copyToImage().getPixel(1, 1), sf::Color::Green);
+
+    const std::string broken = "void main() { not a shader }";
+    StderrCapture capture;
+    EXPECT_EQ(manager.getShader(vertex, broken), nullptr);
+    EXPECT_EQ(manager.getShader(vertex, broken), nullptr);
+    EXPECT_EQ(manager.shaders.size(), 3u);
 }
 
 TEST(ResourceManagerTest, GlobalManagerIsCreatedOnFirstUseAndKept) {
