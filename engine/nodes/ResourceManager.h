@@ -14,8 +14,8 @@ namespace sf {
 class SoundBuffer;
 }
 
-// Process-wide cache of what nodes load from files: textures, sprite sheets, fonts and shaders. Each
-// file name is loaded once and shared; a name that fails is reported once and remembered. A
+// Process-wide cache of what nodes load from files: textures, sprite sheets, fonts and shaders.
+// Each file name is loaded once and shared; a name that fails is reported once and remembered. A
 // texture that fails maps to a generated magenta-and-black checkerboard, so a scene with a
 // missing image still runs and shows where the image is missing. Not thread-safe: resources
 // are requested while nodes load, on the logic thread.
