@@ -87,7 +87,49 @@ TEST_P(ZephCheckTest, ReportsEveryProblemWithItsPlace) {
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Fixtures, ZephCheckTest, testing::Values(
     BrokenFile{"clean.json", {}},
-    BrokenFile{"clean_object.json", {}}
+    BrokenFile{"clean_object.json", {}},
+    BrokenFile{"unknown_key.json", {
+      "tests/fixtures/check/unknown_key.json:4:18: children[0].type: unknown node type \"sprit\", did you mean \"sprite\"?",
+      "tests/fixtures/check/unknown_key.json:7:10: children[1].postion: unknown key \"postion\", did you mean \"position\"?",
+      "tests/fixtures/check/unknown_key.json:8:52: children[1].body.shapes[0].frction: unknown key \"frction\", did you mean \"friction\"?"}},
+    BrokenFile{"wrong_type.json", {
+      "tests/fixtures/check/wrong_type.json:3:16: despawn: should be a number, not a string",
+      "tests/fixtures/check/wrong_type.json:4:15: active: should be a boolean, not a number",
+      "tests/fixtures/check/wrong_type.json:5:17: position: should be a point [x, y] or {\"x\", \"y\"}, not a number",
+      "tests/fixtures/check/wrong_type.json:6:24: text.size: should be a whole number, not 12.5",
+      "tests/fixtures/check/wrong_type.json:6:47: text.color[1]: colour channel 300 is outside 0 to 255",
+      "tests/fixtures/check/wrong_type.json:6:52: text.color[2]: should be a whole number from 0 to 255, not a string",
+      "tests/fixtures/check/wrong_type.json:6:71: text.align: unknown value \"centre\", did you mean \"center\"?"}},
+    BrokenFile{"cycle_a.json", {
+      "tests/fixtures/check/cycle_b.json:3:35: children[0].childData: include cycle: \"tests/fixtures/check/cycle_a.json\" includes itself (tests/fixtures/check/cycle_a.json -> tests/fixtures/check/cycle_b.json -> tests/fixtures/check/cycle_a.json)"}},
+    BrokenFile{"missing_files.json", {
+      "tests/fixtures/check/missing_files.json:4:53: children[0].sprite.texture: cannot find image \"tests/fixtures/check/no_such.png\": No such file or directory",
+      "tests/fixtures/check/missing_files.json:5:46: children[1].text.font: cannot find font \"tests/fixtures/check/no_such.ttf\": No such file or directory",
+      "tests/fixtures/check/missing_files.json:6:23: children[2].childData: cannot include \"tests/fixtures/check/no_such.json\": No such file or directory",
+      "tests/fixtures/check/missing_files.json:7:55: children[3].particleConfig: cannot load particle configuration \"tests/fixtures/check/no_such_particle.json\": No such file or directory",
+      "tests/fixtures/check/missing_files.json:8:51: children[4].sprite.sheet: cannot find sprite sheet \"tests/fixtures/check/no_such_sheet.json\": No such file or directory"}},
+    BrokenFile{"bad_shapes.json", {
+      "tests/fixtures/check/bad_shapes.json:5:10: body.shapes[0]: polygon has 2 usable points, needs at least 3",
+      "tests/fixtures/check/bad_shapes.json:6:10: body.shapes[1]: polygon has 9 points, at most 8 are allowed",
+      "tests/fixtures/check/bad_shapes.json:7:10: body.shapes[2]: polygon points enclose no area",
+      "tests/fixtures/check/bad_shapes.json:8:10: body.shapes[3]: chain has 1 point, needs at least 2",
+      "tests/fixtures/check/bad_shapes.json:9:10: body.shapes[4]: edge needs exactly 2 points, has 3",
+      "tests/fixtures/check/bad_shapes.json:10:42: body.shapes[5].radius: should be above 0, not 0",
+      "tests/fixtures/check/bad_shapes.json:11:38: body.shapes[6].width: number 1e+39 is out of range",
+      "tests/fixtures/check/bad_shapes.json:12:10: body.shapes[7]: key 'origin' reaches beyond 100000 metres, shape skipped",
+      "tests/fixtures/check/bad_shapes.json:13:10: body.shapes[8]: chain shape points 0 and 1 are too close together, shape skipped",
+      "tests/fixtures/check/bad_shapes.json:14:21: body.shapes[9].type: unknown value \"triangle\", expected one of \"box\", \"polygon\", \"circle\", \"edge\", \"chain\"",
+      "tests/fixtures/check/bad_shapes.json:15:10: body.shapes[10]: shape has no area but a density on a dynamic body"}},
+    BrokenFile{"bad_level.json", {
+      "tests/fixtures/check/bad_object.json:2:4: childData: \"childData\" at the root of an object file is not followed",
+      "tests/fixtures/check/bad_object.json:4:15: energy: should be at least 0, not -5",
+      "tests/fixtures/check/bad_object.json:5:123: sprite.animations.walk.frames[1]: frame 99 does not exist, the sheet has 10 cells",
+      "tests/fixtures/check/bad_object.json:5:75: sprite.index: cell 40 does not exist, the sheet has 10 cells",
+      "tests/fixtures/check/bad_level.json:4:14: objects[0][1]: object file \"tests/fixtures/check/bad_object.json\" is not valid (4 problems)",
+      "tests/fixtures/check/bad_level.json:5:14: objects[1][1]: cannot find object file \"tests/fixtures/check/no_such_object.json\": No such file or directory",
+      "tests/fixtures/check/bad_level.json:6:9: objects[2][0]: should be a number, not a string"}},
+    BrokenFile{"not_json.json", {
+      "tests/fixtures/check/not_json.json:4:1: (root): not valid JSON: Missing ',' or ']' in array declaration"}}
 ));
 // clang-format on
 
