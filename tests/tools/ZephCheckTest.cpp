@@ -1,15 +1,19 @@
 // zeph-check on broken and clean scene files (run from the repository root, where the files
 // name each other), the key table against the node registry, and the generated docs against
 // the committed ones.
+#include "engine/core/World.h"
 #include "engine/scene/NodeFactory.h"
 #include "game/GameNodeTypes.h"
+#include "support/TestSupport.h"
 #include "support/WorkingDirectory.h"
 #include "tools/check/FormatDocs.h"
 #include "tools/check/KeyTable.h"
 #include "tools/check/SceneChecker.h"
 
 #include <array>
+#include <box2d/box2d.h>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -130,6 +134,62 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ZephCheckTest, testing::Values(
       "tests/fixtures/check/bad_level.json:6:9: objects[2][0]: should be a number, not a string"}},
     BrokenFile{"not_json.json", {
       "tests/fixtures/check/not_json.json:4:1: (root): not valid JSON: Missing ',' or ']' in array declaration"}}
+));
+// clang-format on
+
+// The checker judges shapes with the engine's own builder, so the two agree on which shapes of
+// a dynamic body with density can be built. (The checker is stricter only about values the
+// engine replaces by a default, and about sizes of 0.)
+struct ShapeCase {
+    const char* shape;
+    bool buildable;
+};
+
+class ZephCheckShapeTest : public testing::TestWithParam<ShapeCase> {};
+
+TEST_P(ZephCheckShapeTest, ReportsExactlyTheShapesTheEngineSkips) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / "zeph_check_shape.json";
+    {
+        std::ofstream out(file);
+        out << "{ \"type\": \"node\", \"body\": { \"shapes\": [ " << GetParam().shape << " ] } }";
+    }
+    World world(nullptr);
+    int fixtures = 0;
+    {
+        StderrCapture capture;
+        Node* node = loadNodeFile(&world, file.string());
+        ASSERT_NE(node, nullptr);
+        for (b2Fixture* f = node->body->GetFixtureList(); f != nullptr; f = f->GetNext()) {
+            ++fixtures;
+        }
+    }
+    SceneChecker checker;
+    checker.checkPath(file.string());
+    std::filesystem::remove(file);
+    EXPECT_EQ(fixtures, GetParam().buildable ? 1 : 0);
+    EXPECT_EQ(checker.problems().empty(), GetParam().buildable)
+        << (checker.problems().empty() ? "" : checker.problems().front().text());
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Shapes, ZephCheckShapeTest, testing::Values(
+    ShapeCase{R"({ "type": "box", "width": 10, "height": 10, "density": 1 })", true},
+    ShapeCase{R"({ "type": "polygon", "points": [[0, 0], [10, 0], [0, 10]], "density": 1 })", true},
+    ShapeCase{R"({ "type": "polygon", "points": [[0, 0], [10, 0], [10, 0.1]] })", false},
+    ShapeCase{R"({ "type": "polygon", "points": [[0, 0], [1, 0], [2, 0], [3, 0], [4, 1], [5, 2], [6, 3], [7, 4], [8, 5]] })", false},
+    ShapeCase{R"({ "type": "polygon", "points": [[0, 0], [10, 0], [20, 0]] })", false},
+    ShapeCase{R"({ "type": "polygon", "points": [[0, 0], [10, 0], "x"] })", false},
+    ShapeCase{R"({ "type": "chain", "points": [[0, 0]] })", false},
+    ShapeCase{R"({ "type": "chain", "points": [[0, 0], [0.1, 0], [50, 0]] })", false},
+    ShapeCase{R"({ "type": "chain", "points": [[0, 0], [50, 0], [50, 50]] })", true},
+    ShapeCase{R"({ "type": "edge", "points": [[0, 0], [1, 1], [2, 2]] })", false},
+    ShapeCase{R"({ "type": "edge", "points": [[0, 0], [100, 0]], "next": { "x": 200 } })", true},
+    ShapeCase{R"({ "type": "circle", "radius": -1 })", false},
+    ShapeCase{R"({ "type": "circle", "radius": 20, "x": 1e10 })", false},
+    ShapeCase{R"({ "type": "box", "width": 10, "origin": [1e9, 0] })", false},
+    ShapeCase{R"({ "type": "box", "width": 0.01, "height": 0.01, "origin": [8000, 0], "density": 1 })", false},
+    ShapeCase{R"({ "type": "triangle" })", false}
 ));
 // clang-format on
 
