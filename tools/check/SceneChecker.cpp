@@ -266,16 +266,18 @@ const SceneChecker::Source* SceneChecker::loadSource(const std::string& name,
                                                      std::string& failure) {
     auto known = sources.find(name);
     if (known != sources.end()) {
-        failure = known->second ? "" : "it does not load";
+        failure = known->second ? "" : loadFailures[name];
         return known->second.get();
     }
     std::unique_ptr<Source>& slot = sources[name];
+    std::string& remembered = loadFailures[name];
     RegularFile file;
     int error = 0;
     std::string text;
     if (!file.open(name, error) || file.size() > maxFileBytes ||
         !file.read(text, maxFileBytes + 1, error) || text.size() > maxFileBytes) {
         failure = error != 0 ? std::strerror(error) : "the file is too large";
+        remembered = failure;
         return nullptr;
     }
     auto source = std::make_unique<Source>();
@@ -309,6 +311,7 @@ const SceneChecker::Source* SceneChecker::loadSource(const std::string& name,
         }
         add(std::move(problem));
         failure = "it is not valid JSON";
+        remembered = failure;
         return nullptr;
     }
     // The tree with offsets, read with the same features as the engine's reader.

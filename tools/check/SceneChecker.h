@@ -84,9 +84,10 @@ private:
     void reportWrongType(const Scope& scope, const Json::Value& value, const std::string& wanted);
     void add(CheckProblem problem);
 
-    std::map<std::string, std::unique_ptr<Source>> sources;
-    std::vector<std::string> includeStack; // normalised, outermost first
-    std::vector<std::string> includeNames; // as the scene spells them
+    std::map<std::string, std::unique_ptr<Source>> sources; // null for files that failed
+    std::map<std::string, std::string> loadFailures;        // why they failed
+    std::vector<std::string> includeStack;                  // normalised, outermost first
+    std::vector<std::string> includeNames;                  // as the scene spells them
     std::map<std::string, int> objectFileProblems;
     std::set<std::string> seen;
     std::vector<CheckProblem> found;
