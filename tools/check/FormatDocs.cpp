@@ -137,6 +137,8 @@ Json::Value valueSchema(const KeySpec& key) {
     case ValueKind::IntegerList:
         return arrayOf(typed("integer"));
     case ValueKind::Include:
+        // An inline base may leave the type to the including description.
+        return anyOf({typed("string"), schemaRef("nodePart")});
     case ValueKind::ParticleConfig:
         return anyOf({typed("string"), schemaRef("node")});
     case ValueKind::SheetRef:
@@ -218,6 +220,7 @@ Json::Value nodeSchema(Json::Value& definitions) {
         definitions["node-" + type.name] = objectSchema(
             keytable::keysOfNodeType(type), type.className + " (\"" + type.name + "\")");
     }
+    definitions["nodePart"] = objectSchema(all, "Part of a node description");
     Json::Value node = objectSchema(all, "Node description");
     for (const keytable::NodeTypeSpec& type : keytable::nodeTypes()) {
         node["allOf"].append(ifTypeIs(type.name, schemaRef("node-" + type.name), false));
