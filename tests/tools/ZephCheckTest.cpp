@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -148,8 +149,8 @@ struct ShapeCase {
 class ZephCheckShapeTest : public testing::TestWithParam<ShapeCase> {};
 
 TEST_P(ZephCheckShapeTest, ReportsExactlyTheShapesTheEngineSkips) {
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / "zeph_check_shape.json";
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("zeph_check_shape_" + std::to_string(getpid()) + ".json");
     {
         std::ofstream out(file);
         out << "{ \"type\": \"node\", \"body\": { \"shapes\": [ " << GetParam().shape << " ] } }";
