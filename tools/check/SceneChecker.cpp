@@ -2,6 +2,7 @@
 
 #include "engine/scene/Diagnostics.h"
 #include "engine/scene/FileCheck.h"
+#include "engine/scene/JsonRead.h"
 #include "engine/scene/PhysicsGuards.h"
 #include "engine/scene/ShapeBuilder.h"
 #include "engine/scene/Units.h"
@@ -395,7 +396,7 @@ void SceneChecker::checkWorld(const Scope& scope, const Json::Value& world) {
         keys.push_back(&key);
     }
     Scope worldScope = scope;
-    if (const Json::Value* scale = world.find("pixelToMeter", "pixelToMeter" + 12)) {
+    if (const Json::Value* scale = jsonread::member(world, "pixelToMeter")) {
         if (scale->isNumeric() && scale->asDouble() > 0 && std::isfinite(scale->asFloat())) {
             worldScope.pixelToMeter = scale->asFloat();
         }
@@ -420,7 +421,7 @@ void SceneChecker::checkNode(const Scope& scope, const Json::Value& description,
     const Json::Value* base = nullptr;
     Scope baseScope = scope;
     bool pushed = false;
-    if (const Json::Value* childData = description.find("childData", "childData" + 9)) {
+    if (const Json::Value* childData = jsonread::member(description, "childData")) {
         const Scope at{scope.source, memberPath(scope.path, "childData"), scope.pixelToMeter};
         if (!followInclude) {
             reportKey(at, *childData,
@@ -464,19 +465,16 @@ void SceneChecker::checkNode(const Scope& scope, const Json::Value& description,
 
     // The merged description: own keys over the included ones.
     auto effective = [&](const char* key) -> const Json::Value* {
-        const Json::Value* own = description.find(key, key + std::strlen(key));
+        const Json::Value* own = jsonread::member(description, key);
         if (own != nullptr) {
             return own;
         }
-        return base != nullptr ? base->find(key, key + std::strlen(key)) : nullptr;
+        return base != nullptr ? jsonread::member(*base, key) : nullptr;
     };
     auto effectiveIn = [&](const char* object, const char* key) -> const Json::Value* {
         for (const Json::Value* part : {&description, base}) {
-            const Json::Value* inner =
-                part != nullptr ? part->find(object, object + std::strlen(object)) : nullptr;
-            const Json::Value* value = inner != nullptr && inner->isObject()
-                                           ? inner->find(key, key + std::strlen(key))
-                                           : nullptr;
+            const Json::Value* inner = part != nullptr ? jsonread::member(*part, object) : nullptr;
+            const Json::Value* value = inner != nullptr ? jsonread::member(*inner, key) : nullptr;
             if (value != nullptr) {
                 return value;
             }
@@ -517,10 +515,7 @@ void SceneChecker::checkNode(const Scope& scope, const Json::Value& description,
             node.fixedRotation = fixed->asBool();
         }
         if (const Json::Value* sheet = effectiveIn("sprite", "sheet")) {
-            const bool own = description.isMember("sprite") && description["sprite"].isObject() &&
-                             description["sprite"].isMember("sheet");
-            const Scope sheetScope = own ? scope : baseScope;
-            node.sheetCells = sheetCellCount(sheetScope, *sheet);
+            node.sheetCells = sheetCellCount(*sheet);
         }
         checkNodePart(scope, description, node, false);
         if (base != nullptr) {
@@ -536,7 +531,7 @@ void SceneChecker::checkNode(const Scope& scope, const Json::Value& description,
 void SceneChecker::checkNodePart(const Scope& scope, const Json::Value& part,
                                  const NodeContext& node, bool included) {
     if (included) {
-        if (const Json::Value* childData = part.find("childData", "childData" + 9)) {
+        if (const Json::Value* childData = jsonread::member(part, "childData")) {
             reportKey(Scope{scope.source, memberPath(scope.path, "childData"), scope.pixelToMeter},
                       *childData, "\"childData\" inside an included description is not followed");
         }
@@ -556,8 +551,7 @@ bool SceneChecker::checkKeys(const Scope& scope, const Json::Value& object,
         const Scope at{scope.source, memberPath(scope.path, name), scope.pixelToMeter};
         const auto spec = std::find_if(keys.begin(), keys.end(),
                                        [&](const KeySpec* key) { return key->name == name; });
-        if (spec == keys.end() && name == "$schema" && scope.path.find('.') == std::string::npos &&
-            at.path == name) {
+        if (spec == keys.end() && name == "$schema" && scope.path.empty()) {
             continue; // an editor's schema reference at a file's root
         }
         if (spec == keys.end()) {
@@ -718,7 +712,7 @@ bool SceneChecker::checkFileExists(const Scope& scope, const Json::Value& nameVa
     return true;
 }
 
-int SceneChecker::sheetCellCount(const Scope& scope, const Json::Value& sheet) {
+int SceneChecker::sheetCellCount(const Json::Value& sheet) {
     const Json::Value* root = &sheet;
     if (sheet.isString()) {
         std::string failure;
@@ -728,11 +722,10 @@ int SceneChecker::sheetCellCount(const Scope& scope, const Json::Value& sheet) {
         }
         root = &source->root;
     }
-    (void)scope;
     if (!root->isObject()) {
         return -1;
     }
-    const Json::Value* sprites = root->find("sprites", "sprites" + 7);
+    const Json::Value* sprites = jsonread::member(*root, "sprites");
     return sprites != nullptr && sprites->isArray() ? static_cast<int>(sprites->size()) : 0;
 }
 
@@ -932,7 +925,7 @@ void SceneChecker::checkValue(const Scope& scope, const KeySpec& key, const Json
         }
         checkKeys(scope, value, keys, node);
         if (key.detail == "body" && node != nullptr) {
-            if (const Json::Value* shapes = value.find("shapes", "shapes" + 6)) {
+            if (const Json::Value* shapes = jsonread::member(value, "shapes")) {
                 if (shapes->isArray()) {
                     checkShapes(
                         Scope{scope.source, memberPath(scope.path, "shapes"), scope.pixelToMeter},
@@ -1013,7 +1006,7 @@ void SceneChecker::checkSprite(const Scope& scope, const Json::Value& sprite,
         reportKey(Scope{scope.source, memberPath(scope.path, "rect"), scope.pixelToMeter},
                   sprite["rect"], "\"rect\" is only read together with \"texture\"");
     }
-    const Json::Value* index = sprite.find("index", "index" + 5);
+    const Json::Value* index = jsonread::member(sprite, "index");
     if (index != nullptr && isWholeNumber(*index) && index->asDouble() >= 0 &&
         node.sheetCells >= 0 && index->asDouble() >= node.sheetCells) {
         report(Scope{scope.source, memberPath(scope.path, "index"), scope.pixelToMeter}, *index,
@@ -1042,7 +1035,7 @@ void SceneChecker::checkShape(const Scope& scope, const Json::Value& shape, cons
         keys.push_back(&key);
     }
     std::string type = "box";
-    if (const Json::Value* typeValue = shape.find("type", "type" + 4)) {
+    if (const Json::Value* typeValue = jsonread::member(shape, "type")) {
         type = typeValue->isString() ? typeValue->asString() : "";
     }
     const auto& kinds = keytable::shapeKinds();
@@ -1063,7 +1056,7 @@ void SceneChecker::checkGeometry(const Scope& scope, const std::string& type,
                                  const Json::Value& shape, const NodeContext& node,
                                  MassCheck& mass) {
     const float scale = node.pixelToMeter;
-    const Json::Value* points = shape.find("points", "points" + 6);
+    const Json::Value* points = jsonread::member(shape, "points");
     const int before = attempts;
     std::vector<b2Vec2> metres;
     if (points != nullptr && points->isArray()) {

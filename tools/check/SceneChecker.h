@@ -72,7 +72,7 @@ private:
     void checkParticleConfig(const Scope& scope, const Json::Value& value);
     bool checkFileExists(const Scope& scope, const Json::Value& nameValue, const char* what);
     // The number of cells of the sheet `sheet` names (a file or an inline object), or -1.
-    int sheetCellCount(const Scope& scope, const Json::Value& sheet);
+    int sheetCellCount(const Json::Value& sheet);
 
     bool checkNumber(const Scope& scope, const keytable::KeySpec& key, const Json::Value& value);
     void checkPointValue(const Scope& scope, const Json::Value& value, bool allowObject);
