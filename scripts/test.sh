@@ -40,6 +40,11 @@ echo "== build and test"
 build build/test
 (cd build/test && ctest --output-on-failure -j"$jobs")
 
+echo "== scene files: zeph-check and the JSON Schema"
+build/test/zeph-check assets
+find assets -name '*.json' -print0 | sort -z | xargs -0 python3 scripts/check-schema.py
+python3 scripts/check-schema.py --expect-invalid tests/fixtures/check/schema_broken.json
+
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 build build/asan -DZEPH_SANITIZE=address,undefined
 (cd build/asan && ctest --output-on-failure -j"$jobs")

@@ -1,0 +1,531 @@
+#include "tools/check/KeyTable.h"
+
+#include <sstream>
+
+namespace keytable {
+
+namespace {
+
+using K = ValueKind;
+
+std::vector<KeyGroup> makeGroups() {
+    return {
+        {"loader",
+         "Loading keys",
+         "Read by the loader itself for every node description.",
+         {
+             {"type", K::NodeType, "", "\"node\"", "",
+              "Node type, looked up in the registry of node types (exact, case-sensitive).",
+              "\"sprite\""},
+             {"childData", K::Include, "", "no include", "",
+              "Base description: a file name (its root object) or an inline object. The "
+              "description's own keys are merged over it.",
+              "\"assets/scripts/player.json\""},
+             {"children", K::NodeList, "", "no children", "",
+              "Child node descriptions, created in order and attached to this node.",
+              "[ { \"type\": \"sprite\" } ]"},
+         }},
+        {"common",
+         "Common node keys",
+         "Read by every node type except the object placer.",
+         {
+             {"opaque", K::Boolean, "", "true", "",
+              "True lets light pass through the node's body; false makes the body cast "
+              "shadows.",
+              "false"},
+             {"size", K::Point, "", "unchanged (0, 0)", "pixels", "Width and height.",
+              "[ 64, 64 ]"},
+             {"despawn", K::Number, "", "never", "seconds",
+              "Lifetime: the node removes itself once it has run out.", "2.5"},
+             {"render", K::Boolean, "", "true", "",
+              "Whether the node draws itself (its children are drawn regardless).", "false"},
+             {"active", K::Boolean, "", "true", "",
+              "Whether the node and its subtree are updated and drawn.", "false"},
+             {"flipped", K::Boolean, "", "false", "",
+              "Mirrors sprites left to right and box shape angles.", "true"},
+             {"identifier", K::String, "", "\"\"", "", "Name by which game code finds the node.",
+              "\"score\""},
+             {"origin", K::Origin, "", "unchanged (0, 0)", "pixels",
+              "Point of the node that sits at its position and about which it rotates: a "
+              "point, or an alignment name that places it from the size (any other name "
+              "selects the centre).",
+              "\"center\""},
+             {"rotation", K::Number, "", "0", "degrees",
+              "Rotation, clockwise (y points down); with a body it is the body's angle.", "90"},
+             {"position", K::Point, "", "unchanged (0, 0)", "pixels",
+              "Position in the parent; with a body it is the body's position.", "[ 360, 300 ]"},
+             {"body", K::Object, "body", "no body", "", "Physics body, see Body.",
+              "{ \"type\": \"static\" }"},
+         }},
+        {"sprite-node",
+         "Sprite keys",
+         "Read by the sprite and every type built on it.",
+         {
+             {"sprite", K::Object, "sprite", "no picture", "",
+              "Picture and animations, see Sprite.", "{ \"texture\": \"assets/images/sun.png\" }"},
+         }},
+        {"game-object",
+         "Falling object keys",
+         "Read by objects, animals and power-ups; only animals use them.",
+         {
+             {"points", K::Integer, "", "10", "", "Points an eaten animal adds to the score.",
+              "25"},
+             {"energy", K::Number, "", "100", "",
+              "Energy an eaten animal gives the player (truncated to a whole number).", "100",
+              Range::NonNegative},
+         }},
+        {"powerup",
+         "Power-up keys",
+         "",
+         {
+             {"powerup", K::Enum, "rainbow|speed", "\"rainbow\"", "",
+              "Effect started when the player touches it: a rain of rainbow sheep or stronger "
+              "gravity with faster spawning, for ten seconds.",
+              "\"speed\""},
+         }},
+        {"text-node",
+         "Text keys",
+         "",
+         {
+             {"text", K::Object, "text", "nothing shown", "", "The text, see Text.",
+              "{ \"font\": \"assets/fonts/DejaVuSans.ttf\", \"text\": \"Score: 0\" }"},
+         }},
+        {"light-node",
+         "Light keys",
+         "",
+         {
+             {"color", K::ColorOrInteger, "", "white", "",
+              "Colour at the centre, fading to black at the rim: [r, g, b, a] (a missing "
+              "channel is 255) or one number n for (n, n, n, n).",
+              "[ 255, 238, 180, 255 ]"},
+             {"radius", K::Number, "", "200", "pixels", "Reach of the light.", "150",
+              Range::NonNegative},
+             {"angle", K::Number, "", "0", "degrees", "Direction of a cone of light.", "90"},
+             {"openingAngle", K::Number, "", "360", "degrees",
+              "Width of the cone (at most a full circle).", "60", Range::NonNegative},
+         }},
+        {"particlesystem",
+         "Particle system keys",
+         "",
+         {
+             {"particleConfig", K::ParticleConfig, "", "none (no particles)", "",
+              "Description of one particle: a file name or an inline node description. "
+              "Particles are ordinary nodes, usually with a body.",
+              "\"assets/scripts/particles/smoke.json\""},
+             {"rate", K::Number, "", "1", "particles per second",
+              "Emission rate of a continuous system.", "16"},
+             {"burst", K::Boolean, "", "false", "",
+              "Fire the whole pool at once, the first time the system is active.", "true"},
+             {"load", K::Boolean, "", "false", "",
+              "With \"burst\": build the pool while loading instead of at the first update.",
+              "true"},
+             {"particleCount", K::Integer, "", "10", "", "Size of the particle pool (0 to 100000).",
+              "18", Range::NonNegative},
+             {"angle", K::Number, "", "0", "degrees", "Middle of the emission directions.", "150"},
+             {"spread", K::Number, "", "360", "degrees", "Width of the emission directions.", "60"},
+             {"minVelocity", K::Velocity, "", "[ 0.5 × pixelToMeter, 0.5 × pixelToMeter, 0 ]",
+              "pixels per second, degrees per second",
+              "Lowest speeds along x and y and lowest spin of an emitted particle.",
+              "[ 40, 40, -90 ]"},
+             {"maxVelocity", K::Velocity, "", "[ pixelToMeter, pixelToMeter, 0 ]",
+              "pixels per second, degrees per second",
+              "Highest speeds along x and y and highest spin of an emitted particle.",
+              "[ 100, 100, 90 ]"},
+         }},
+        {"placer",
+         "Object placer keys",
+         "The placer reads no common keys: it stays at the origin with default properties.",
+         {
+             {"objects", K::FileList, "", "no objects", "",
+              "Object description files to place, in selection order; empty names are "
+              "skipped.",
+              "[ \"assets/scripts/objects/rock.json\" ]"},
+         }},
+        {"world",
+         "World keys",
+         "The root of a scene file. The World reads no common node keys.",
+         {
+             {"size", K::Point, "", "(0, 0)", "pixels",
+              "Extent of the level: objects spawn across its width and are removed below it.",
+              "[ 1024, 576 ]"},
+             {"gravity", K::Point, "", "(0, 0)", "metres per second squared",
+              "Gravity of the physics world.", "[ 0, 3.0 ]"},
+             {"pixelToMeter", K::Number, "", "80", "pixels per metre",
+              "Scale between node space and physics space.", "80", Range::Positive},
+             {"debug", K::Boolean, "", "false", "", "Draws the outlines of all fixtures.", "true"},
+             {"light", K::Object, "light", "lighting unchanged", "",
+              "Light map settings, see Light settings.",
+              "{ \"enabled\": true, \"ambient\": [ 40, 40, 60 ] }"},
+             {"ui", K::NodeList, "", "no overlay", "",
+              "Node descriptions of the overlay fixed to the screen, drawn above everything.",
+              "[ { \"type\": \"text\", \"identifier\": \"score\" } ]"},
+             {"children", K::NodeList, "", "no children", "", "The scene's nodes.",
+              "[ { \"childData\": \"assets/scripts/player.json\" } ]"},
+             {"objects", K::SpawnTable, "", "nothing spawned", "",
+              "Level only: spawn table of [probability, object file] pairs; every half "
+              "second each entry is tried on its own.",
+              "[ [ 0.4, \"assets/scripts/animals/sheep.json\" ] ]"},
+         }},
+        {"light",
+         "Light settings",
+         "The World's \"light\" object; read only when it is not empty.",
+         {
+             {"enabled", K::Boolean, "", "true", "", "Whether the light map darkens the scene.",
+              "false"},
+             {"ambient", K::ColorOrInteger, "", "unchanged", "",
+              "Colour of the light map where no light shines: [r, g, b, a] (a missing channel "
+              "is 255), or one number n for (0, 0, n, 0).",
+              "[ 168, 176, 214 ]"},
+         }},
+        {"body",
+         "Body",
+         "A node's \"body\": one rigid body in the World's physics world. A node's "
+         "\"rotation\" and \"position\", when given, replace the body's \"angle\" and "
+         "\"position\".",
+         {
+             {"active", K::Boolean, "", "true", "", "Whether the body takes part in the physics.",
+              "false"},
+             {"allowSleep", K::Boolean, "", "true", "", "Whether the body may fall asleep.",
+              "false"},
+             {"angle", K::Number, "", "0", "degrees", "Initial angle.", "45"},
+             {"angularDamping", K::Number, "", "0", "", "Damping of the rotation.", "1",
+              Range::NonNegative},
+             {"angularVelocity", K::Number, "", "0", "degrees per second",
+              "Initial rotation speed.", "-45"},
+             {"awake", K::Boolean, "", "true", "", "Whether the body starts awake.", "false"},
+             {"bullet", K::Boolean, "", "false", "",
+              "Continuous collision against dynamic bodies too.", "true"},
+             {"fixedRotation", K::Boolean, "", "false", "", "Prevents rotation.", "true"},
+             {"gravityScale", K::Number, "", "1", "", "Factor on the World's gravity.", "-0.2"},
+             {"linearDamping", K::Number, "", "0", "", "Damping of the motion.", "6",
+              Range::NonNegative},
+             {"linearVelocity", K::Point, "", "(0, 0)", "pixels per second", "Initial velocity.",
+              "[ 0, 120 ]"},
+             {"position", K::Point, "", "(0, 0)", "pixels",
+              "Position, relative to the parent's body when the parent has one.", "[ 100, 50 ]"},
+             {"type", K::Enum, "dynamic|static|kinematic", "\"dynamic\"", "",
+              "Body type; any other string makes a static body.", "\"kinematic\""},
+             {"shapes", K::ObjectList, "shape", "no fixtures", "",
+              "One fixture per element, see Shape.",
+              "[ { \"type\": \"circle\", \"radius\": 22 } ]"},
+             {"joint", K::Object, "joint", "a revolute joint", "",
+              "Joint to the parent node's body, made once per fixture when the parent has a "
+              "body; see Joint.",
+              "{ \"type\": \"weld\" }"},
+         }},
+        {"shape",
+         "Shape",
+         "One element of \"shapes\": a fixture. \"type\" selects the geometry, whose keys "
+         "follow. Coordinates are pixels relative to the body origin.",
+         {
+             {"type", K::Enum, "box|polygon|circle|edge|chain", "\"box\"", "", "Geometry.",
+              "\"circle\""},
+             {"category", K::Integer, "", "1", "", "Collision category bits (low 16 bits).", "4"},
+             {"mask", K::Integer, "", "0", "",
+              "Categories this fixture does NOT collide with (low 16 bits).", "12"},
+             {"density", K::Number, "", "0", "kilograms per square metre", "Density.", "2",
+              Range::NonNegative},
+             {"friction", K::Number, "", "0.2", "", "Friction coefficient.", "0.5",
+              Range::NonNegative},
+             {"restitution", K::Number, "", "0", "", "Bounciness.", "0.3", Range::NonNegative},
+             {"isSensor", K::BooleanOrNumber, "", "false", "",
+              "A sensor reports contacts but does not collide.", "true"},
+         }},
+        {"box",
+         "Box shape",
+         "\"type\": \"box\".",
+         {
+             {"width", K::Number, "", "1", "pixels", "Width.", "80", Range::Positive},
+             {"height", K::Number, "", "1", "pixels", "Height.", "40", Range::Positive},
+             {"angle", K::Number, "", "0", "degrees",
+              "Angle of the box (negated when the node is flipped).", "30"},
+             {"origin", K::Point, "", "[ 0, 0 ]", "pixels", "Centre of the box.", "[ 512, -20 ]"},
+         }},
+        {"polygon",
+         "Polygon shape",
+         "\"type\": \"polygon\".",
+         {
+             {"points", K::PointList, "", "none (required)", "pixels",
+              "3 to 8 points enclosing an area; their convex hull is used.",
+              "[ [ 0, 0 ], [ 40, 0 ], [ 20, 30 ] ]"},
+         }},
+        {"circle",
+         "Circle shape",
+         "\"type\": \"circle\".",
+         {
+             {"x", K::Number, "", "0", "pixels", "Centre x.", "0"},
+             {"y", K::Number, "", "0", "pixels", "Centre y.", "0"},
+             {"radius", K::Number, "", "0.5", "pixels", "Radius.", "22", Range::Positive},
+         }},
+        {"edge",
+         "Edge shape",
+         "\"type\": \"edge\": one segment.",
+         {
+             {"points", K::PointList, "", "none (required)", "pixels", "Exactly 2 points.",
+              "[ [ 0, 0 ], [ 100, 0 ] ]"},
+             {"prev", K::GhostVertex, "", "none", "pixels",
+              "Ghost vertex before the edge, for smooth collisions.", "{ \"x\": -100, \"y\": 0 }"},
+             {"next", K::GhostVertex, "", "none", "pixels", "Ghost vertex after the edge.",
+              "{ \"x\": 200, \"y\": 0 }"},
+         }},
+        {"chain",
+         "Chain shape",
+         "\"type\": \"chain\": an open chain of segments.",
+         {
+             {"points", K::PointList, "", "none (required)", "pixels",
+              "At least 2 points, neighbours not closer than 0.005 metres.",
+              "[ [ 0, 0 ], [ 100, 0 ], [ 200, 40 ] ]"},
+             {"prev", K::GhostVertex, "", "none", "pixels", "Ghost vertex before the chain.",
+              "{ \"x\": -100, \"y\": 0 }"},
+             {"next", K::GhostVertex, "", "none", "pixels", "Ghost vertex after the chain.",
+              "{ \"x\": 300, \"y\": 40 }"},
+         }},
+        {"joint",
+         "Joint",
+         "The body's \"joint\" to the parent node's body (only made when the parent has a "
+         "body; children of a \"children\" array are loaded with the World as parent, which "
+         "has none).",
+         {
+             {"type", K::Enum, "revolute|distance|weld", "\"revolute\"", "",
+              "Joint type; any other string makes no joint.", "\"weld\""},
+             {"anchor", K::Anchor, "", "[ 0, 0 ]", "pixels",
+              "Anchor relative to the parent body, or a pair [[ax, ay], [bx, by]] whose second "
+              "point is relative to this node's body.",
+              "[ [ 0, 0 ], [ 0, 40 ] ]"},
+         }},
+        {"sprite",
+         "Sprite",
+         "A node's \"sprite\": a whole image, a rectangle of one, or a cell of a sprite sheet "
+         "with animations.",
+         {
+             {"texture", K::TextureFile, "", "none", "",
+              "Image file; when given, only \"rect\" is read besides it.",
+              "\"assets/images/sun.png\""},
+             {"rect", K::Rect, "", "the whole image", "texture pixels",
+              "With \"texture\": the part of the image shown.", "[ 0, 0, 32, 32 ]"},
+             {"sheet", K::SheetRef, "", "none", "",
+              "Without \"texture\": a sprite sheet file or an inline sheet, see Sprite sheet.",
+              "\"assets/scripts/sheets/player.json\""},
+             {"index", K::Integer, "", "0", "", "Sheet cell shown after loading.", "2",
+              Range::NonNegative},
+             {"animations", K::ObjectMap, "animation", "no animations", "",
+              "Named animations over the sheet's cells, see Animation.",
+              "{ \"default\": { \"frames\": [ 0, 1 ], \"speed\": 0.3 } }"},
+             {"animation", K::String, "", "\"default\"", "", "Animation started after loading.",
+              "\"default\""},
+         }},
+        {"sheet",
+         "Sprite sheet",
+         "A sprite sheet file, or the inline \"sheet\" object of a sprite.",
+         {
+             {"texture", K::TextureFile, "", "none", "", "Image file of the sheet.",
+              "\"assets/images/player.png\""},
+             {"sprites", K::RectList, "", "no cells", "texture pixels",
+              "The cells, addressed by index: rectangles [left, top, width, height].",
+              "[ [ 0, 0, 32, 32 ], [ 32, 0, 32, 32 ] ]"},
+         }},
+        {"animation",
+         "Animation",
+         "One member of a sprite's \"animations\".",
+         {
+             {"frames", K::IntegerList, "", "none (required)", "",
+              "Sheet cell indices, in play order.", "[ 0, 1, 2, 3 ]"},
+             {"speed", K::Number, "", "1", "seconds per frame",
+              "How long each frame stays on screen.", "0.08", Range::NonNegative},
+             {"loop", K::Boolean, "", "true", "", "Start again after the last frame.", "false"},
+         }},
+        {"text",
+         "Text",
+         "A text node's \"text\" object.",
+         {
+             {"font", K::FontFile, "", "\"\" (draws nothing)", "", "Font file.",
+              "\"assets/fonts/DejaVuSans.ttf\""},
+             {"size", K::Integer, "", "30", "pixels", "Character size.", "32", Range::NonNegative},
+             {"color", K::Color, "", "white", "",
+              "[r, g, b, a]; a missing channel is 0 for r, g, b and 255 for a.",
+              "[ 255, 246, 214 ]"},
+             {"align", K::Enum, "left|center|right", "\"left\"", "",
+              "Which end of the line (or its middle) sits at the node's position.", "\"center\""},
+             {"bold", K::Boolean, "", "false", "", "Bold style.", "true"},
+             {"italic", K::Boolean, "", "false", "", "Italic style.", "true"},
+             {"underlined", K::Boolean, "", "false", "", "Underlined style.", "true"},
+             {"strikethrough", K::Boolean, "", "false", "", "Struck-through style.", "true"},
+             {"text", K::String, "", "\"\"", "", "The string shown.", "\"Score: 0\""},
+         }},
+    };
+}
+
+std::vector<NodeTypeSpec> makeNodeTypes() {
+    const std::vector<std::string> plain = {"loader", "common"};
+    const std::vector<std::string> sprite = {"loader", "common", "sprite-node"};
+    const std::vector<std::string> object = {"loader", "common", "sprite-node", "game-object"};
+    return {
+        {"node", "Node", "A plain node: a transform, an optional body and children.", plain},
+        {"sprite", "SpriteNode", "A textured rectangle the size of the node, with animations.",
+         sprite},
+        {"text", "TextNode", "One line of text.", {"loader", "common", "text-node"}},
+        {"light",
+         "LightNode",
+         "A point light or cone of light, stopped by bodies whose node has \"opaque\": false.",
+         {"loader", "common", "light-node"}},
+        {"button", "ButtonNode",
+         "A sprite that follows the mouse and plays its \"default\", \"hover\" and \"active\" "
+         "animations.",
+         sprite},
+        {"particlesystem",
+         "ParticleSystem",
+         "Emits physical particles built from one particle description.",
+         {"loader", "common", "particlesystem"}},
+        {"objectPlacer",
+         "ObjectPlacer",
+         "Editor node placing objects from a list of files and saving them to out.json.",
+         {"loader", "placer"}},
+        {"scrollingbg", "ScrollingBackground",
+         "A sprite scrolling down with the gravity; made of two identical halves stacked "
+         "vertically.",
+         sprite},
+        {"player", "Player",
+         "The creature the user steers (expects a dynamic body, and may have \"smoketrail\" "
+         "and \"death\" children).",
+         sprite},
+        {"object", "GameObject",
+         "A falling object; touching it brakes the player and starts its \"death\" child.", object},
+        {"animal", "Animal", "A falling animal: food worth points and energy.", object},
+        {"bar", "Bar", "A gauge: shows the empty bar, its child \"full\" the filled part.", sprite},
+        {"powerup",
+         "PowerUp",
+         "A falling power-up starting a ten-second effect.",
+         {"loader", "common", "sprite-node", "game-object", "powerup"}},
+    };
+}
+
+} // namespace
+
+const std::vector<KeyGroup>& groups() {
+    static const std::vector<KeyGroup> all = makeGroups();
+    return all;
+}
+
+const KeyGroup* findGroup(const std::string& id) {
+    for (const KeyGroup& group : groups()) {
+        if (group.id == id) {
+            return &group;
+        }
+    }
+    return nullptr;
+}
+
+const std::vector<NodeTypeSpec>& nodeTypes() {
+    static const std::vector<NodeTypeSpec> all = makeNodeTypes();
+    return all;
+}
+
+const NodeTypeSpec* findNodeType(const std::string& name) {
+    for (const NodeTypeSpec& type : nodeTypes()) {
+        if (type.name == name) {
+            return &type;
+        }
+    }
+    return nullptr;
+}
+
+const std::vector<ShapeKind>& shapeKinds() {
+    static const std::vector<ShapeKind> all = {{"box", "box"},
+                                               {"polygon", "polygon"},
+                                               {"circle", "circle"},
+                                               {"edge", "edge"},
+                                               {"chain", "chain"}};
+    return all;
+}
+
+std::vector<const KeySpec*> keysOfNodeType(const NodeTypeSpec& type) {
+    std::vector<const KeySpec*> keys;
+    for (const std::string& id : type.groups) {
+        if (const KeyGroup* group = findGroup(id)) {
+            for (const KeySpec& key : group->keys) {
+                keys.push_back(&key);
+            }
+        }
+    }
+    return keys;
+}
+
+std::vector<std::string> enumValues(const KeySpec& key) {
+    std::vector<std::string> values;
+    std::istringstream list(key.detail);
+    std::string value;
+    while (std::getline(list, value, '|')) {
+        values.push_back(value);
+    }
+    return values;
+}
+
+const std::vector<std::string>& originNames() {
+    static const std::vector<std::string> names = {"top-left",    "top-right",    "top-center",
+                                                   "center-left", "center-right", "center",
+                                                   "bottom-left", "bottom-right", "bottom-center"};
+    return names;
+}
+
+std::string kindText(const KeySpec& key) {
+    switch (key.kind) {
+    case K::Boolean:
+        return "boolean";
+    case K::BooleanOrNumber:
+        return "boolean or number";
+    case K::Number:
+        return "number";
+    case K::Integer:
+        return "whole number";
+    case K::String:
+    case K::NodeType:
+        return "string";
+    case K::Enum:
+        return "string";
+    case K::Point:
+        return "array [x, y] or object {\"x\", \"y\"}";
+    case K::Velocity:
+        return "array [x, y, spin]";
+    case K::Rect:
+        return "array [left, top, width, height] or object";
+    case K::Color:
+        return "array [r, g, b, a]";
+    case K::ColorOrInteger:
+        return "array [r, g, b, a] or whole number";
+    case K::Origin:
+        return "array [x, y], object {\"x\", \"y\"} or string";
+    case K::Anchor:
+        return "array [x, y] or [[ax, ay], [bx, by]]";
+    case K::GhostVertex:
+        return "object {\"x\", \"y\"}";
+    case K::PointList:
+        return "array of points";
+    case K::IntegerList:
+        return "array of whole numbers";
+    case K::TextureFile:
+    case K::FontFile:
+        return "string (file name)";
+    case K::Include:
+    case K::ParticleConfig:
+        return "string (file name) or object";
+    case K::SheetRef:
+        return "string (file name) or object";
+    case K::Object:
+        return "object";
+    case K::RectList:
+        return "array of rectangles";
+    case K::ObjectList:
+        return "array of objects";
+    case K::ObjectMap:
+        return "object of objects";
+    case K::NodeList:
+        return "array of objects";
+    case K::SpawnTable:
+        return "array of [number, string]";
+    case K::FileList:
+        return "array of strings (file names)";
+    }
+    return "";
+}
+
+} // namespace keytable

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "tools/check/KeyTable.h"
+
+#include <json/value.h>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class MassCheck;
+
+// One problem found in a file: where it is, the JSON path of the key and what is wrong.
+struct CheckProblem {
+    std::string file;
+    int line = 1;
+    int column = 1;
+    std::string path; // "children[2].body.shapes[0]"; "(root)" for the file's root value
+    std::string message;
+
+    // "file:line:column: path: message"
+    std::string text() const;
+};
+
+// Checks scene files, and every file they include or name, against the key table without
+// opening a window or loading a texture. Files are named and resolved as the engine's loaders
+// name them: relative to the working directory, unchanged.
+class SceneChecker {
+public:
+    SceneChecker();
+    ~SceneChecker();
+    SceneChecker(const SceneChecker&) = delete;
+    SceneChecker& operator=(const SceneChecker&) = delete;
+
+    // Checks a file, or every *.json below a directory (each recognised by its kind: scene,
+    // node description, sprite sheet).
+    void checkPath(const std::string& path);
+
+    // Every problem found so far, each once, in the order found.
+    const std::vector<CheckProblem>& problems() const { return found; }
+
+private:
+    struct Source;
+    struct NodeContext;
+    struct Scope {
+        const Source* source;
+        std::string path;
+        float pixelToMeter;
+    };
+
+    const Source* loadSource(const std::string& name, std::string& failure);
+    void checkFile(const std::string& name);
+    void checkWorld(const Scope& scope, const Json::Value& world);
+    void checkSheet(const Scope& scope, const Json::Value& sheet);
+    void checkNode(const Scope& scope, const Json::Value& description, bool followInclude);
+    void checkNodePart(const Scope& scope, const Json::Value& part, const NodeContext& node,
+                       bool included);
+    bool checkKeys(const Scope& scope, const Json::Value& object,
+                   const std::vector<const keytable::KeySpec*>& keys, const NodeContext* node);
+    void checkValue(const Scope& scope, const keytable::KeySpec& key, const Json::Value& value,
+                    const NodeContext* node);
+    void checkShapes(const Scope& scope, const Json::Value& shapes, const NodeContext& node);
+    void checkShape(const Scope& scope, const Json::Value& shape, const NodeContext& node,
+                    MassCheck& mass);
+    void checkGeometry(const Scope& scope, const std::string& type, const Json::Value& shape,
+                       const NodeContext& node, MassCheck& mass);
+    void checkSprite(const Scope& scope, const Json::Value& sprite, const NodeContext& node);
+    void checkNodeList(const Scope& scope, const Json::Value& list);
+    void checkSpawnTable(const Scope& scope, const Json::Value& table, bool followInclude);
+    void checkObjectFile(const Scope& scope, const Json::Value& nameValue, bool followInclude);
+    void checkParticleConfig(const Scope& scope, const Json::Value& value);
+    bool checkFileExists(const Scope& scope, const Json::Value& nameValue, const char* what);
+    // The number of cells of the sheet `sheet` names (a file or an inline object), or -1.
+    int sheetCellCount(const Json::Value& sheet);
+
+    bool checkNumber(const Scope& scope, const keytable::KeySpec& key, const Json::Value& value);
+    void checkPointValue(const Scope& scope, const Json::Value& value, bool allowObject);
+    void checkColor(const Scope& scope, const Json::Value& value);
+    void checkRect(const Scope& scope, const Json::Value& value);
+
+    void report(const Scope& scope, const Json::Value& at, const std::string& message);
+    void reportKey(const Scope& scope, const Json::Value& at, const std::string& message);
+    void reportWrongType(const Scope& scope, const Json::Value& value, const std::string& wanted);
+    void add(CheckProblem problem);
+
+    std::map<std::string, std::unique_ptr<Source>> sources; // null for files that failed
+    std::map<std::string, std::string> loadFailures;        // why they failed
+    std::vector<std::string> includeStack;                  // normalised, outermost first
+    std::vector<std::string> includeNames;                  // as the scene spells them
+    std::map<std::string, int> objectFileProblems;
+    std::set<std::string> seen;
+    std::vector<CheckProblem> found;
+    int attempts = 0; // problems reported, repeats included
+};
+
+// Edit distance between two names, for suggestions.
+std::size_t editDistance(const std::string& a, const std::string& b);
+// The candidate nearest to `name`, when it is near enough to be a likely misspelling.
+std::string nearestName(const std::string& name, const std::vector<std::string>& candidates);
