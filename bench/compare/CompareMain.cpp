@@ -1,0 +1,81 @@
+// Engine and bare libraries side by side on the same work, in one process, interleaved.
+// Prints one line per comparison:
+//   ratio <name> <engine median ms> <bare median ms> <ratio>
+// then whether both sides ended identical, the game's own figures and a markdown table.
+// Run from the repository root on a display (frames are drawn); --quick runs fewer rounds.
+#include "FrameCompare.h"
+#include "GameScale.h"
+#include "PhysicsCompare.h"
+
+#include "engine/core/Application.h"
+#include "game/GameNodeTypes.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string tableRow(const Comparison& c) {
+    char row[300];
+    std::snprintf(row, sizeof row, "| %s | %.3f ms | %.3f ms (%s) | %.2f |\n", c.name.c_str(),
+                  c.engineMs, c.bareMs, c.bareDescription.c_str(), c.ratio());
+    return row;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    registerGameNodeTypes();
+    bool quick = false;
+    for (int i = 1; i < argc; ++i) {
+        quick = quick || std::strcmp(argv[i], "--quick") == 0;
+    }
+    const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "zeph-compare";
+    std::filesystem::create_directories(scratch);
+
+    std::vector<Comparison> results;
+    auto report = [&results](Comparison c) {
+        printRatio(c);
+        results.push_back(std::move(c));
+    };
+    for (int boxes : {1000, 5000}) {
+        report(compareTick(boxes, true, quick));
+    }
+    for (int boxes : {1000, 5000}) {
+        report(compareTick(boxes, false, quick));
+    }
+    Application application;
+    for (int sprites : {1000, 5000}) {
+        report(compareSprites(application, sprites, quick));
+    }
+    report(compareBuild(1000, quick));
+    report(compareBuildInclude(1000, quick, scratch.string()));
+    report(compareLights(application, 16, quick));
+
+    const Comparison rays = compareRayCast(application, quick);
+    std::printf("raycast-per-light engine=%.4f ms bare=%.4f ms ratio=%.3f\n", rays.engineMs,
+                rays.bareMs, rays.ratio());
+    for (const Comparison& c : results) {
+        std::printf("identical %s %s\n", c.name.c_str(), c.identical ? "yes" : "NO");
+    }
+
+    std::string gameTable;
+    for (int objects : {100, 1000, 5000}) {
+        measureGameTicks(application, objects, 16, quick, gameTable);
+    }
+    measureRestartAndSpawn(application, quick, gameTable);
+    measureGameFrames(application, quick, gameTable);
+
+    std::printf("\n| Work | Engine | Bare library, same work | Ratio |\n|---|---|---|---|\n");
+    for (const Comparison& c : results) {
+        std::printf("%s", tableRow(c).c_str());
+    }
+    std::printf("| Ray casting, one light of radius 200 | %.4f ms | %.4f ms (%s) | %.2f |\n",
+                rays.engineMs, rays.bareMs, rays.bareDescription.c_str(), rays.ratio());
+    std::printf("%s", gameTable.c_str());
+    std::filesystem::remove_all(scratch);
+    return 0;
+}
