@@ -138,11 +138,16 @@ std::optional<b2Vec2> readPosition(const Json::Value& body, const b2Vec2& base, 
 }
 
 // The body keys over the definition's own defaults; the body type defaults to dynamic.
-b2BodyDef readBodyDef(const Json::Value& body, const b2Vec2& base, float scale) {
+b2BodyDef readBodyDef(const Json::Value& body, const Json::Value& placement, const b2Vec2& base,
+                      float scale) {
+    const bool placed = placement.isObject();
+    const Json::Value& angleSource = placed && placement.isMember("angle") ? placement : body;
+    const Json::Value& positionSource =
+        placed && placement.isMember("position") ? placement : body;
     b2BodyDef def;
     def.enabled = jsonread::readBool(body, "active", def.enabled);
     def.allowSleep = jsonread::readBool(body, "allowSleep", def.allowSleep);
-    def.angle = physicsread::readAngle(body, "angle", def.angle);
+    def.angle = physicsread::readAngle(angleSource, "angle", def.angle);
     def.angularDamping = readNumber(body, "angularDamping", def.angularDamping, 0.f);
     def.angularVelocity = physicsread::readAngle(body, "angularVelocity", def.angularVelocity);
     def.awake = jsonread::readBool(body, "awake", def.awake);
@@ -155,7 +160,7 @@ b2BodyDef readBodyDef(const Json::Value& body, const b2Vec2& base, float scale) 
         def.linearVelocity =
             toMetres(*velocity, scale, "linearVelocity").value_or(def.linearVelocity);
     }
-    def.position = readPosition(body, base, scale).value_or(def.position);
+    def.position = readPosition(positionSource, base, scale).value_or(def.position);
     def.type = readBodyType(body);
     return def;
 }
@@ -281,7 +286,7 @@ void giveUnitMassWhenMassless(b2Body* body) {
 
 } // namespace
 
-void buildBody(Node& node, const Json::Value& body) {
+void buildBody(Node& node, const Json::Value& body, const Json::Value& placement) {
     if (!body.isObject()) {
         reportWrongType("body", "an object");
         return;
@@ -294,7 +299,7 @@ void buildBody(Node& node, const Json::Value& body) {
     b2Body* parentBody = parentBodyOf(node, *world);
     const b2Vec2 base = parentBody != nullptr ? parentBody->GetPosition() : b2Vec2_zero;
 
-    b2BodyDef def = readBodyDef(body, base, scale);
+    b2BodyDef def = readBodyDef(body, placement, base, scale);
     def.userData.pointer = reinterpret_cast<uintptr_t>(&node);
     node.body = world->physics->CreateBody(&def);
     buildFixtures(node, body, parentBody, scale);
