@@ -64,7 +64,7 @@ void Node::update(sf::Time dt) {
     if (!active) {
         return;
     }
-    if (body != nullptr) {
+    if (body != nullptr && bodyChangedSinceSync()) {
         syncFromBody();
     }
     lifetime -= dt.asSeconds();
@@ -95,9 +95,15 @@ void Node::draw(sf::RenderTarget& target, sf::RenderStates states, float frameTi
     if (render) {
         drawSelf(target, states, frameTime);
     }
+    // Children that draw nothing but a quad share draw calls; every other draw is preceded
+    // by the pending quads, so the order on screen stays the list order.
     for (Node* child : children) {
-        child->draw(target, states, frameTime);
+        if (!child->drawInto(childBatch, target, states, frameTime)) {
+            childBatch.flush(target);
+            child->draw(target, states, frameTime);
+        }
     }
+    childBatch.flush(target);
     drawAfterChildren(target, states, frameTime);
 }
 
@@ -131,14 +137,14 @@ bool Node::load(Json::Value& json) {
         return true;
     }
     // The node's own rotation and position take the place of the body's.
-    Json::Value bodyDescription = *bodyValue;
+    Json::Value placement(Json::objectValue);
     if (rotation != nullptr) {
-        bodyDescription["angle"] = *rotation;
+        placement["angle"] = *rotation;
     }
     if (position != nullptr) {
-        bodyDescription["position"] = *position;
+        placement["position"] = *position;
     }
-    buildBody(*this, bodyDescription);
+    buildBody(*this, *bodyValue, placement);
     return true;
 }
 
@@ -171,6 +177,10 @@ void Node::updateSelf(sf::Time) {}
 void Node::drawSelf(sf::RenderTarget&, sf::RenderStates, float) {}
 
 void Node::drawAfterChildren(sf::RenderTarget&, sf::RenderStates, float) {}
+
+bool Node::drawInto(SpriteBatch&, sf::RenderTarget&, const sf::RenderStates&, float) {
+    return false;
+}
 
 void Node::childRemoved(Node*) {}
 
@@ -240,8 +250,26 @@ void Node::setPosition(float x, float y) {
     }
 }
 
+bool Node::SyncedBodyState::operator==(const SyncedBodyState& other) const {
+    return x == other.x && y == other.y && angle == other.angle && vx == other.vx &&
+           vy == other.vy && angularVelocity == other.angularVelocity && scale == other.scale;
+}
+
+Node::SyncedBodyState Node::readBodyState() const {
+    const b2Vec2& position = body->GetPosition();
+    const b2Vec2& velocity = body->GetLinearVelocity();
+    return {position.x, position.y,        body->GetAngle(),    velocity.x,
+            velocity.y, body->GetAngularVelocity(), world->pixelToMeter};
+}
+
+bool Node::bodyChangedSinceSync() const {
+    return !synced || !(readBodyState() == syncedState);
+}
+
 void Node::syncFromBody() {
     std::lock_guard<std::recursive_mutex> lock(transformMutex);
+    syncedState = readBodyState();
+    synced = true;
     const float scale = world->pixelToMeter;
     bodyRotation = radiansToDegrees(body->GetAngle());
     bodyAngularVelocity = radiansToDegrees(body->GetAngularVelocity());
