@@ -14,51 +14,68 @@ const Node* nodeOf(b2Fixture* fixture) {
 PreSolveHandlerList&
 PreSolveHandlerList::operator=(std::initializer_list<PreSolveHandler*> handlers) {
     Base::operator=(handlers);
-    changed();
+    rebuildIndex();
     return *this;
 }
 
 void PreSolveHandlerList::push_back(PreSolveHandler* handler) {
     Base::push_back(handler);
-    changed();
+    index(handler, std::prev(end()));
+    ++version;
 }
 
 void PreSolveHandlerList::remove(PreSolveHandler* handler) {
-    Base::remove(handler);
-    changed();
+    const auto found = registered.find(handler);
+    if (found == registered.end()) {
+        return;
+    }
+    for (Base::iterator place : found->second.places) {
+        erase(place);
+    }
+    const Node* owner = found->second.owner;
+    registered.erase(found);
+    auto dropFrom = [handler](std::vector<Entry>& entries) {
+        entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                     [handler](const Entry& e) { return e.handler == handler; }),
+                      entries.end());
+    };
+    if (owner == nullptr) {
+        dropFrom(unowned);
+    } else if (const auto list = byOwner.find(owner); list != byOwner.end()) {
+        dropFrom(list->second);
+        if (list->second.empty()) {
+            byOwner.erase(list);
+        }
+    }
+    ++version;
 }
 
 void PreSolveHandlerList::clear() {
     Base::clear();
-    changed();
+    rebuildIndex();
+}
+
+void PreSolveHandlerList::index(PreSolveHandler* handler, Base::iterator place) {
+    const Node* owner = handler->contactOwner();
+    Places& entry = registered[handler];
+    entry.owner = owner;
+    entry.places.push_back(place);
+    const Entry indexed{nextOrder++, handler};
+    if (owner != nullptr) {
+        byOwner[owner].push_back(indexed);
+    } else {
+        unowned.push_back(indexed);
+    }
 }
 
 void PreSolveHandlerList::rebuildIndex() {
     unowned.clear();
-    for (auto& [owner, entries] : byOwner) {
-        entries.clear();
+    byOwner.clear();
+    registered.clear();
+    for (auto place = begin(); place != end(); ++place) {
+        index(*place, place);
     }
-    std::size_t position = 0;
-    for (PreSolveHandler* handler : static_cast<const Base&>(*this)) {
-        const Entry entry{position++, handler};
-        if (const Node* owner = handler->contactOwner()) {
-            byOwner[owner].push_back(entry);
-        } else {
-            unowned.push_back(entry);
-        }
-    }
-    // Owners that left keep no empty lists around.
-    for (auto it = byOwner.begin(); it != byOwner.end();) {
-        it = it->second.empty() ? byOwner.erase(it) : std::next(it);
-    }
-    indexedVersion = version;
-}
-
-bool PreSolveHandlerList::stillRegistered(PreSolveHandler* handler) const {
-    if (version == indexedVersion) {
-        return true;
-    }
-    return std::find(begin(), end(), handler) != end();
+    ++version;
 }
 
 void PreSolveHandlerList::collect(const Node* first, const Node* second,
@@ -74,21 +91,17 @@ void PreSolveHandlerList::collect(const Node* first, const Node* second,
         }
     }
     std::sort(out.begin(), out.end(),
-              [](const Entry& a, const Entry& b) { return a.position < b.position; });
+              [](const Entry& a, const Entry& b) { return a.order < b.order; });
 }
 
 void PreSolveHandlerList::dispatch(b2Contact* contact, const b2Manifold* oldManifold) {
-    if (version != indexedVersion) {
-        rebuildIndex();
-    }
-    // A handler may start a dispatch of its own only through the physics library, which does
-    // not call back into a running pre-solve; a local copy keeps this one safe regardless.
+    // The entries are copied out, so handlers may change the list while they are called.
     std::vector<Entry> entries;
     entries.swap(pending);
     collect(nodeOf(contact->GetFixtureA()), nodeOf(contact->GetFixtureB()), entries);
-    const std::uint64_t versionAtStart = indexedVersion;
+    const std::uint64_t versionAtStart = version;
     for (const Entry& entry : entries) {
-        if (version != versionAtStart && !stillRegistered(entry.handler)) {
+        if (version != versionAtStart && registered.count(entry.handler) == 0) {
             continue;
         }
         entry.handler->preSolve(contact, oldManifold);

@@ -11,9 +11,10 @@
 
 class Node;
 
-// The World's pre-solve handlers, in registration order, and their dispatch. It is a list of
-// handler pointers like the other handler lists; its changing members (push_back, remove,
-// clear, assignment) also count the changes, so that the dispatch knows when to re-index.
+// The World's pre-solve handlers, in registration order, and their dispatch. It reads like the
+// other handler lists (a list of handler pointers); it is changed only through the members
+// declared here (push_back, remove, clear, assignment), which keep an index of the handlers by
+// the node they own up to date.
 //
 // A handler whose contactOwner() names a node is handed only the contacts one of whose
 // fixtures belongs to that node's body; a handler with no owner is handed every contact. Each
@@ -30,7 +31,9 @@ public:
     PreSolveHandlerList& operator=(const PreSolveHandlerList&) = delete;
     PreSolveHandlerList& operator=(std::initializer_list<PreSolveHandler*> handlers);
 
+    // Appends `handler`; its contactOwner() is asked now.
     void push_back(PreSolveHandler* handler);
+    // Removes every entry of `handler`; costs as many steps as the handler's owner has handlers.
     void remove(PreSolveHandler* handler);
     void clear();
 
@@ -39,18 +42,23 @@ public:
 
 private:
     struct Entry {
-        std::size_t position; // in the list, when the index was built
+        std::uint64_t order; // grows with every append, so it sorts like the list
         PreSolveHandler* handler;
     };
 
-    void changed() { ++version; }
+    void index(PreSolveHandler* handler, Base::iterator place);
     void rebuildIndex();
-    bool stillRegistered(PreSolveHandler* handler) const;
     void collect(const Node* first, const Node* second, std::vector<Entry>& out) const;
 
-    std::uint64_t version = 1;
-    std::uint64_t indexedVersion = 0;
+    std::uint64_t nextOrder = 0;
+    std::uint64_t version = 0;
     std::vector<Entry> unowned;
     std::unordered_map<const Node*, std::vector<Entry>> byOwner;
+    // Where each handler stands in the list, and the owner it gave when it was added.
+    struct Places {
+        const Node* owner = nullptr;
+        std::vector<Base::iterator> places;
+    };
+    std::unordered_map<PreSolveHandler*, Places> registered;
     std::vector<Entry> pending; // reused by dispatch
 };
