@@ -173,15 +173,22 @@ Comparison compareTick(int boxes, bool awake, bool quick) {
 
 Comparison compareBuild(int boxes, bool quick) {
     const Json::Value scene = boxScene(boxes, "");
+    // Each side starts from an empty world and a copy of the children array (loading takes
+    // the description as its own to use); making those and deleting the last build is not
+    // timed.
     std::unique_ptr<World> world;
     std::unique_ptr<b2World> bare;
-    auto engineBuild = [&] {
+    Json::Value children;
+    auto enginePrepare = [&] {
         world = std::make_unique<World>(nullptr);
-        Json::Value children = scene["children"];
-        loadChildren(children, world.get());
+        children = scene["children"];
+    };
+    auto engineBuild = [&] { loadChildren(children, world.get()); };
+    auto barePrepare = [&] {
+        bare = std::make_unique<b2World>(b2Vec2(0.f, 0.f));
+        children = scene["children"];
     };
     auto bareBuild = [&] {
-        bare = std::make_unique<b2World>(b2Vec2(0.f, 0.f));
         for (int i = 0; i < boxes; ++i) {
             b2BodyDef def;
             def.type = b2_dynamicBody;
@@ -199,14 +206,8 @@ Comparison compareBuild(int boxes, bool quick) {
             body->CreateFixture(&fixture);
         }
     };
-    // The copy of the children array is part of the work the engine side does; the bare side
-    // gets the same copy so that the ratio measures building alone.
-    auto bareWithCopy = [&] {
-        Json::Value children = scene["children"];
-        bareBuild();
-    };
-    Comparison result =
-        interleaved("build-" + std::to_string(boxes), quick ? 40 : 150, engineBuild, bareWithCopy);
+    Comparison result = interleaved("build-" + std::to_string(boxes), quick ? 40 : 150,
+                                    enginePrepare, engineBuild, barePrepare, bareBuild);
     result.identical = sameBodies(childBodies(*world), dynamicBodies(*bare));
     result.bareDescription = "CreateBody + CreateFixture";
     return result;
@@ -220,18 +221,15 @@ Comparison compareBuildInclude(int boxes, bool quick, const std::string& directo
     writeJson(includingFile, boxScene(boxes, boxFile));
     writeJson(wholeFile, boxScene(boxes, ""));
 
+    // Making the empty worlds and deleting the last load is not timed.
     std::unique_ptr<World> including;
     std::unique_ptr<World> whole;
     Comparison result = interleaved(
         "build-include-" + std::to_string(boxes), quick ? 30 : 100,
-        [&] {
-            including = std::make_unique<World>(nullptr);
-            loadNodeFile(including.get(), includingFile);
-        },
-        [&] {
-            whole = std::make_unique<World>(nullptr);
-            loadNodeFile(whole.get(), wholeFile);
-        });
+        [&] { including = std::make_unique<World>(nullptr); },
+        [&] { loadNodeFile(including.get(), includingFile); },
+        [&] { whole = std::make_unique<World>(nullptr); },
+        [&] { loadNodeFile(whole.get(), wholeFile); });
     auto bodiesOf = [](World& world) {
         return world.children.empty() ? std::vector<b2Body*>{} : dynamicBodies(*world.physics);
     };

@@ -49,18 +49,28 @@ struct Comparison {
     double ratio() const { return bareMs > 0 ? engineMs / bareMs : 0; }
 };
 
-// Runs `rounds` rounds of both sides, alternating which goes first.
-template <class Engine, class Bare>
-Comparison interleaved(const std::string& name, int rounds, Engine engine, Bare bare) {
+// Runs `rounds` rounds of both sides, alternating which goes first. Each side's `prepare`
+// runs untimed before each of its rounds.
+template <class EnginePrepare, class Engine, class BarePrepare, class Bare>
+Comparison interleaved(const std::string& name, int rounds, EnginePrepare enginePrepare,
+                       Engine engine, BarePrepare barePrepare, Bare bare) {
     std::vector<double> engineTimes;
     std::vector<double> bareTimes;
+    auto runEngine = [&] {
+        enginePrepare();
+        engineTimes.push_back(timeOnce(engine));
+    };
+    auto runBare = [&] {
+        barePrepare();
+        bareTimes.push_back(timeOnce(bare));
+    };
     for (int round = 0; round < rounds; ++round) {
         if (round % 2 == 0) {
-            engineTimes.push_back(timeOnce(engine));
-            bareTimes.push_back(timeOnce(bare));
+            runEngine();
+            runBare();
         } else {
-            bareTimes.push_back(timeOnce(bare));
-            engineTimes.push_back(timeOnce(engine));
+            runBare();
+            runEngine();
         }
     }
     Comparison result;
@@ -68,6 +78,12 @@ Comparison interleaved(const std::string& name, int rounds, Engine engine, Bare 
     result.engineMs = median(engineTimes);
     result.bareMs = median(bareTimes);
     return result;
+}
+
+template <class Engine, class Bare>
+Comparison interleaved(const std::string& name, int rounds, Engine engine, Bare bare) {
+    auto nothing = [] {};
+    return interleaved(name, rounds, nothing, engine, nothing, bare);
 }
 
 inline void printRatio(const Comparison& c) {

@@ -4,6 +4,7 @@
 #include "engine/scene/BodyBuilder.h"
 #include "engine/scene/JsonRead.h"
 #include "engine/scene/NodeDestroyListener.h"
+#include "engine/scene/PresentKeys.h"
 #include "engine/scene/Units.h"
 
 #include <algorithm>
@@ -109,24 +110,34 @@ void Node::draw(sf::RenderTarget& target, sf::RenderStates states, float frameTi
 
 bool Node::load(Json::Value& json) {
     using namespace jsonread;
-    opaque = readBool(json, "opaque", true);
-    size = readPointMember(json, "size").value_or(size);
-    lifetime = readFloat(json, "despawn", std::numeric_limits<float>::infinity());
-    render = readBool(json, "render", true);
-    active = readBool(json, "active", true);
-    flipped = readBool(json, "flipped", false);
-    identifier = readString(json, "identifier", "");
-    if (const Json::Value* origin = member(json, "origin")) {
+    // Keys that are absent keep their defaults without being looked up.
+    const PresentKeys keys(json);
+    opaque = keys.has("opaque") ? readBool(json, "opaque", true) : true;
+    if (keys.has("size")) {
+        size = readPointMember(json, "size").value_or(size);
+    }
+    lifetime = keys.has("despawn")
+                   ? readFloat(json, "despawn", std::numeric_limits<float>::infinity())
+                   : std::numeric_limits<float>::infinity();
+    render = keys.has("render") ? readBool(json, "render", true) : true;
+    active = keys.has("active") ? readBool(json, "active", true) : true;
+    flipped = keys.has("flipped") ? readBool(json, "flipped", false) : false;
+    if (keys.has("identifier")) {
+        identifier = readString(json, "identifier", "");
+    } else {
+        identifier.clear();
+    }
+    if (const Json::Value* origin = keys.has("origin") ? member(json, "origin") : nullptr) {
         loadOrigin(*origin);
     }
 
-    const Json::Value* bodyValue = member(json, "body");
+    const Json::Value* bodyValue = keys.has("body") ? member(json, "body") : nullptr;
     if (bodyValue != nullptr && !bodyValue->isObject()) {
         reportWrongType("body", "an object");
         bodyValue = nullptr;
     }
-    const Json::Value* rotation = member(json, "rotation");
-    const Json::Value* position = member(json, "position");
+    const Json::Value* rotation = keys.has("rotation") ? member(json, "rotation") : nullptr;
+    const Json::Value* position = keys.has("position") ? member(json, "position") : nullptr;
     if (bodyValue == nullptr) {
         setRotation(rotation ? asFloat(*rotation, "rotation", 0.f) : 0.f);
         if (position != nullptr && isPoint(*position)) {
