@@ -36,6 +36,8 @@ public:
     public:
         explicit PlayerContactHandler(GameObject& owner) : owner(owner) {}
         void preSolve(b2Contact* contact, const b2Manifold* oldManifold) override;
+        // Only contacts of the owner matter, so the World hands over no others.
+        const Node* contactOwner() const override { return &owner; }
 
     private:
         GameObject& owner;

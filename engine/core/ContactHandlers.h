@@ -1,5 +1,6 @@
 #pragma once
 
+class Node;
 class b2Contact;
 struct b2ContactImpulse;
 struct b2Manifold;
@@ -12,6 +13,10 @@ class PreSolveHandler {
 public:
     virtual ~PreSolveHandler() = default;
     virtual void preSolve(b2Contact* contact, const b2Manifold* oldManifold) = 0;
+    // The node whose contacts alone this handler acts on, or null (the default) for a handler
+    // that wants every contact. The World hands an owned handler only the contacts one of whose
+    // fixtures belongs to the owner's body. The answer must not change while registered.
+    virtual const Node* contactOwner() const { return nullptr; }
 };
 
 class ContactHandler {

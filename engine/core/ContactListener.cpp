@@ -14,8 +14,7 @@ void ContactListener::EndContact(b2Contact* contact) {
 }
 
 void ContactListener::PreSolve(b2Contact* contact, const b2Manifold* oldManifold) {
-    forEachListener(world->preSolveHandlers,
-                    [&](PreSolveHandler* handler) { handler->preSolve(contact, oldManifold); });
+    world->preSolveHandlers.dispatch(contact, oldManifold);
 }
 
 void ContactListener::PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) {

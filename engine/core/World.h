@@ -2,6 +2,7 @@
 
 #include "engine/core/ContactHandlers.h"
 #include "engine/core/ContactListener.h"
+#include "engine/core/PreSolveHandlerList.h"
 #include "engine/nodes/DebugDraw.h"
 #include "engine/nodes/LightingPass.h"
 #include "engine/scene/Node.h"
@@ -79,8 +80,9 @@ public:
     // --- Contacts (logic thread, inside the physics step)
     // Forwards the physics world's contact callbacks to the lists below.
     ContactListener contactListener;
-    // Told of every pre-solve; not owned, in registration order.
-    std::list<PreSolveHandler*> preSolveHandlers;
+    // Told of the pre-solves they want (see PreSolveHandlerList); not owned, in registration
+    // order.
+    PreSolveHandlerList preSolveHandlers;
     // Told of every contact begin and end; not owned.
     std::list<ContactHandler*> contactHandlers;
     // Told of every post-solve; not owned.

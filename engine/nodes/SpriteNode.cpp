@@ -239,27 +239,60 @@ void SpriteNode::playAnimation(const std::string& name, const std::string& next)
     currentAnimation = name;
 }
 
+void SpriteNode::advanceAnimation(float frameTime) {
+    if (!animated) {
+        return;
+    }
+    const auto found = animations.find(currentAnimation);
+    if (found == animations.end()) {
+        return;
+    }
+    Animation& animation = found->second;
+    animation.step(frameTime);
+    if (animation.overrun() && !nextAnimation.empty()) {
+        // Copied first: playAnimation overwrites nextAnimation.
+        const std::string next = nextAnimation;
+        playAnimation(next, "");
+    } else if (const sf::IntRect* rect = animation.currentFrame()) {
+        textureRect = *rect;
+        updateVertices();
+    }
+}
+
 void SpriteNode::drawSelf(sf::RenderTarget& target, sf::RenderStates states, float frameTime) {
     std::array<sf::Vertex, 4> quad;
     {
         std::lock_guard<std::recursive_mutex> lock(transformMutex);
-        if (animated) {
-            const auto found = animations.find(currentAnimation);
-            if (found != animations.end()) {
-                Animation& animation = found->second;
-                animation.step(frameTime);
-                if (animation.overrun() && !nextAnimation.empty()) {
-                    // Copied first: playAnimation overwrites nextAnimation.
-                    const std::string next = nextAnimation;
-                    playAnimation(next, "");
-                } else if (const sf::IntRect* rect = animation.currentFrame()) {
-                    textureRect = *rect;
-                    updateVertices();
-                }
-            }
-        }
+        advanceAnimation(frameTime);
         quad = vertices;
         states.texture = texture;
     }
     target.draw(quad.data(), quad.size(), sf::TriangleStrip, states);
+}
+
+bool SpriteNode::drawInto(SpriteBatch& batch, sf::RenderTarget& target,
+                          const sf::RenderStates& parentStates, float frameTime) {
+    // The same steps as draw() for a node without children: body transform, own transform,
+    // then the quad unless `render` is off.
+    std::lock_guard<std::recursive_mutex> lock(childrenMutex);
+    if (!active) {
+        return true;
+    }
+    if (!children.empty() || !drawsOnlyItsQuad()) {
+        return false;
+    }
+    sf::RenderStates states = parentStates;
+    std::lock_guard<std::recursive_mutex> transformLock(transformMutex);
+    if (body != nullptr) {
+        applyBodyTransform();
+        states = sf::RenderStates::Default;
+    }
+    states.transform *= getTransform();
+    if (!render) {
+        return true;
+    }
+    advanceAnimation(frameTime);
+    states.texture = texture;
+    batch.add(target, states, vertices.data());
+    return true;
 }

@@ -42,6 +42,9 @@ public:
     void setFlipped(bool flipped) override;
     // Steps the running animation by `frameTime` and draws the quad. Render thread.
     void drawSelf(sf::RenderTarget& target, sf::RenderStates states, float frameTime) override;
+    // A sprite without children adds its quad to the parent's batch. Render thread.
+    bool drawInto(SpriteBatch& batch, sf::RenderTarget& target, const sf::RenderStates& states,
+                  float frameTime) override;
     // Mirrors the picture top to bottom. Logic thread.
     virtual void setFlippedVertically(bool flippedVertically);
 
@@ -84,7 +87,15 @@ public:
     // Vertical mirroring of the picture. Logic thread.
     bool flippedVertically = false;
 
+protected:
+    // Whether the sprite draws nothing but its quad, so that drawInto may batch it. A subclass
+    // that overrides drawSelf or drawAfterChildren returns false.
+    virtual bool drawsOnlyItsQuad() const { return true; }
+
 private:
+    // Steps the running animation by `frameTime` and copies the quad to draw. Callers hold
+    // transformMutex.
+    void advanceAnimation(float frameTime);
     // Recomputes the quad corners from `size` and the texture coordinates from `textureRect`
     // and the two flip flags. Callers hold transformMutex.
     void updateVertices();

@@ -6,6 +6,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/PhysicsGuards.h"
 #include "engine/scene/PhysicsRead.h"
+#include "engine/scene/PresentKeys.h"
 #include "engine/scene/ShapeBuilder.h"
 #include "engine/scene/Units.h"
 
@@ -138,41 +139,84 @@ std::optional<b2Vec2> readPosition(const Json::Value& body, const b2Vec2& base, 
 }
 
 // The body keys over the definition's own defaults; the body type defaults to dynamic.
-b2BodyDef readBodyDef(const Json::Value& body, const b2Vec2& base, float scale) {
+b2BodyDef readBodyDef(const Json::Value& body, const Json::Value& placement, const b2Vec2& base,
+                      float scale) {
+    const PresentKeys keys(body);
+    const PresentKeys placed(placement);
     b2BodyDef def;
-    def.enabled = jsonread::readBool(body, "active", def.enabled);
-    def.allowSleep = jsonread::readBool(body, "allowSleep", def.allowSleep);
-    def.angle = physicsread::readAngle(body, "angle", def.angle);
-    def.angularDamping = readNumber(body, "angularDamping", def.angularDamping, 0.f);
-    def.angularVelocity = physicsread::readAngle(body, "angularVelocity", def.angularVelocity);
-    def.awake = jsonread::readBool(body, "awake", def.awake);
-    def.bullet = jsonread::readBool(body, "bullet", def.bullet);
-    def.fixedRotation = jsonread::readBool(body, "fixedRotation", def.fixedRotation);
-    def.gravityScale = readNumber(body, "gravityScale", def.gravityScale);
-    def.linearDamping = readNumber(body, "linearDamping", def.linearDamping, 0.f);
-    if (const std::optional<sf::Vector2f> velocity =
-            jsonread::readPointMember(body, "linearVelocity")) {
-        def.linearVelocity =
-            toMetres(*velocity, scale, "linearVelocity").value_or(def.linearVelocity);
+    if (keys.has("active")) {
+        def.enabled = jsonread::readBool(body, "active", def.enabled);
     }
-    def.position = readPosition(body, base, scale).value_or(def.position);
-    def.type = readBodyType(body);
+    if (keys.has("allowSleep")) {
+        def.allowSleep = jsonread::readBool(body, "allowSleep", def.allowSleep);
+    }
+    if (placed.has("angle")) {
+        def.angle = physicsread::readAngle(placement, "angle", def.angle);
+    } else if (keys.has("angle")) {
+        def.angle = physicsread::readAngle(body, "angle", def.angle);
+    }
+    if (keys.has("angularDamping")) {
+        def.angularDamping = readNumber(body, "angularDamping", def.angularDamping, 0.f);
+    }
+    if (keys.has("angularVelocity")) {
+        def.angularVelocity =
+            physicsread::readAngle(body, "angularVelocity", def.angularVelocity);
+    }
+    if (keys.has("awake")) {
+        def.awake = jsonread::readBool(body, "awake", def.awake);
+    }
+    if (keys.has("bullet")) {
+        def.bullet = jsonread::readBool(body, "bullet", def.bullet);
+    }
+    if (keys.has("fixedRotation")) {
+        def.fixedRotation = jsonread::readBool(body, "fixedRotation", def.fixedRotation);
+    }
+    if (keys.has("gravityScale")) {
+        def.gravityScale = readNumber(body, "gravityScale", def.gravityScale);
+    }
+    if (keys.has("linearDamping")) {
+        def.linearDamping = readNumber(body, "linearDamping", def.linearDamping, 0.f);
+    }
+    if (keys.has("linearVelocity")) {
+        if (const std::optional<sf::Vector2f> velocity =
+                jsonread::readPointMember(body, "linearVelocity")) {
+            def.linearVelocity =
+                toMetres(*velocity, scale, "linearVelocity").value_or(def.linearVelocity);
+        }
+    }
+    if (placed.has("position")) {
+        def.position = readPosition(placement, base, scale).value_or(def.position);
+    } else if (keys.has("position")) {
+        def.position = readPosition(body, base, scale).value_or(def.position);
+    }
+    def.type = keys.has("type") ? readBodyType(body) : b2_dynamicBody;
     return def;
 }
 
 // The shape's filter and material keys over the definition's own defaults. "mask" lists the
 // categories the fixture does not collide with: none unless given.
 b2FixtureDef readFixtureDef(const Json::Value& shape) {
+    const PresentKeys keys(shape);
     b2FixtureDef fixture;
-    fixture.filter.categoryBits = static_cast<uint16>(
-        static_cast<unsigned>(jsonread::readInt(shape, "category", fixture.filter.categoryBits)));
-    fixture.filter.maskBits =
-        static_cast<uint16>(~static_cast<unsigned>(jsonread::readInt(shape, "mask", 0)));
+    if (keys.has("category")) {
+        fixture.filter.categoryBits = static_cast<uint16>(static_cast<unsigned>(
+            jsonread::readInt(shape, "category", fixture.filter.categoryBits)));
+    }
+    const int mask = keys.has("mask") ? jsonread::readInt(shape, "mask", 0) : 0;
+    fixture.filter.maskBits = static_cast<uint16>(~static_cast<unsigned>(mask));
     fixture.filter.groupIndex = 0;
-    fixture.density = readNumber(shape, "density", fixture.density, 0.f);
-    fixture.friction = readNumber(shape, "friction", fixture.friction, 0.f);
-    fixture.restitution = readNumber(shape, "restitution", fixture.restitution, 0.f);
-    fixture.isSensor = jsonread::readBool(shape, "isSensor", fixture.isSensor);
+    if (keys.has("density")) {
+        fixture.density = readNumber(shape, "density", fixture.density, 0.f);
+    }
+    if (keys.has("friction")) {
+        fixture.friction = readNumber(shape, "friction", fixture.friction, 0.f);
+    }
+    if (keys.has("restitution")) {
+        fixture.restitution = readNumber(shape, "restitution", fixture.restitution, 0.f);
+    }
+    if (keys.has("isSensor")) {
+        fixture.isSensor = jsonread::readBool(shape, "isSensor", fixture.isSensor);
+    }
     return fixture;
 }
 
@@ -281,7 +325,7 @@ void giveUnitMassWhenMassless(b2Body* body) {
 
 } // namespace
 
-void buildBody(Node& node, const Json::Value& body) {
+void buildBody(Node& node, const Json::Value& body, const Json::Value& placement) {
     if (!body.isObject()) {
         reportWrongType("body", "an object");
         return;
@@ -294,7 +338,7 @@ void buildBody(Node& node, const Json::Value& body) {
     b2Body* parentBody = parentBodyOf(node, *world);
     const b2Vec2 base = parentBody != nullptr ? parentBody->GetPosition() : b2Vec2_zero;
 
-    b2BodyDef def = readBodyDef(body, base, scale);
+    b2BodyDef def = readBodyDef(body, placement, base, scale);
     def.userData.pointer = reinterpret_cast<uintptr_t>(&node);
     node.body = world->physics->CreateBody(&def);
     buildFixtures(node, body, parentBody, scale);

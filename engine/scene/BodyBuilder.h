@@ -8,4 +8,7 @@ class Node;
 // node's World, one fixture per usable entry of "shapes", and (while the node's parent has a
 // body) a joint to the parent for each fixture created. Problems are reported on standard
 // error and the offending part is skipped; nothing here may make the physics library abort.
-void buildBody(Node& node, const Json::Value& body);
+// `placement`, when an object, holds an "angle" and a "position" that take the place of the
+// body's own (the node's rotation and position).
+void buildBody(Node& node, const Json::Value& body,
+               const Json::Value& placement = Json::Value::nullSingleton());

@@ -4,6 +4,7 @@
 #include "engine/scene/BodyBuilder.h"
 #include "engine/scene/JsonRead.h"
 #include "engine/scene/NodeDestroyListener.h"
+#include "engine/scene/PresentKeys.h"
 #include "engine/scene/Units.h"
 
 #include <algorithm>
@@ -64,7 +65,7 @@ void Node::update(sf::Time dt) {
     if (!active) {
         return;
     }
-    if (body != nullptr) {
+    if (body != nullptr && bodyChangedSinceSync()) {
         syncFromBody();
     }
     lifetime -= dt.asSeconds();
@@ -95,32 +96,48 @@ void Node::draw(sf::RenderTarget& target, sf::RenderStates states, float frameTi
     if (render) {
         drawSelf(target, states, frameTime);
     }
+    // Children that draw nothing but a quad share draw calls; every other draw is preceded
+    // by the pending quads, so the order on screen stays the list order.
     for (Node* child : children) {
-        child->draw(target, states, frameTime);
+        if (!child->drawInto(childBatch, target, states, frameTime)) {
+            childBatch.flush(target);
+            child->draw(target, states, frameTime);
+        }
     }
+    childBatch.flush(target);
     drawAfterChildren(target, states, frameTime);
 }
 
 bool Node::load(Json::Value& json) {
     using namespace jsonread;
-    opaque = readBool(json, "opaque", true);
-    size = readPointMember(json, "size").value_or(size);
-    lifetime = readFloat(json, "despawn", std::numeric_limits<float>::infinity());
-    render = readBool(json, "render", true);
-    active = readBool(json, "active", true);
-    flipped = readBool(json, "flipped", false);
-    identifier = readString(json, "identifier", "");
-    if (const Json::Value* origin = member(json, "origin")) {
+    // Keys that are absent keep their defaults without being looked up.
+    const PresentKeys keys(json);
+    opaque = keys.has("opaque") ? readBool(json, "opaque", true) : true;
+    if (keys.has("size")) {
+        size = readPointMember(json, "size").value_or(size);
+    }
+    lifetime = keys.has("despawn")
+                   ? readFloat(json, "despawn", std::numeric_limits<float>::infinity())
+                   : std::numeric_limits<float>::infinity();
+    render = keys.has("render") ? readBool(json, "render", true) : true;
+    active = keys.has("active") ? readBool(json, "active", true) : true;
+    flipped = keys.has("flipped") ? readBool(json, "flipped", false) : false;
+    if (keys.has("identifier")) {
+        identifier = readString(json, "identifier", "");
+    } else {
+        identifier.clear();
+    }
+    if (const Json::Value* origin = keys.has("origin") ? member(json, "origin") : nullptr) {
         loadOrigin(*origin);
     }
 
-    const Json::Value* bodyValue = member(json, "body");
+    const Json::Value* bodyValue = keys.has("body") ? member(json, "body") : nullptr;
     if (bodyValue != nullptr && !bodyValue->isObject()) {
         reportWrongType("body", "an object");
         bodyValue = nullptr;
     }
-    const Json::Value* rotation = member(json, "rotation");
-    const Json::Value* position = member(json, "position");
+    const Json::Value* rotation = keys.has("rotation") ? member(json, "rotation") : nullptr;
+    const Json::Value* position = keys.has("position") ? member(json, "position") : nullptr;
     if (bodyValue == nullptr) {
         setRotation(rotation ? asFloat(*rotation, "rotation", 0.f) : 0.f);
         if (position != nullptr && isPoint(*position)) {
@@ -131,14 +148,14 @@ bool Node::load(Json::Value& json) {
         return true;
     }
     // The node's own rotation and position take the place of the body's.
-    Json::Value bodyDescription = *bodyValue;
+    Json::Value placement(Json::objectValue);
     if (rotation != nullptr) {
-        bodyDescription["angle"] = *rotation;
+        placement["angle"] = *rotation;
     }
     if (position != nullptr) {
-        bodyDescription["position"] = *position;
+        placement["position"] = *position;
     }
-    buildBody(*this, bodyDescription);
+    buildBody(*this, *bodyValue, placement);
     return true;
 }
 
@@ -171,6 +188,10 @@ void Node::updateSelf(sf::Time) {}
 void Node::drawSelf(sf::RenderTarget&, sf::RenderStates, float) {}
 
 void Node::drawAfterChildren(sf::RenderTarget&, sf::RenderStates, float) {}
+
+bool Node::drawInto(SpriteBatch&, sf::RenderTarget&, const sf::RenderStates&, float) {
+    return false;
+}
 
 void Node::childRemoved(Node*) {}
 
@@ -240,8 +261,26 @@ void Node::setPosition(float x, float y) {
     }
 }
 
+bool Node::SyncedBodyState::operator==(const SyncedBodyState& other) const {
+    return x == other.x && y == other.y && angle == other.angle && vx == other.vx &&
+           vy == other.vy && angularVelocity == other.angularVelocity && scale == other.scale;
+}
+
+Node::SyncedBodyState Node::readBodyState() const {
+    const b2Vec2& position = body->GetPosition();
+    const b2Vec2& velocity = body->GetLinearVelocity();
+    return {position.x, position.y,        body->GetAngle(),    velocity.x,
+            velocity.y, body->GetAngularVelocity(), world->pixelToMeter};
+}
+
+bool Node::bodyChangedSinceSync() const {
+    return !synced || !(readBodyState() == syncedState);
+}
+
 void Node::syncFromBody() {
     std::lock_guard<std::recursive_mutex> lock(transformMutex);
+    syncedState = readBodyState();
+    synced = true;
     const float scale = world->pixelToMeter;
     bodyRotation = radiansToDegrees(body->GetAngle());
     bodyAngularVelocity = radiansToDegrees(body->GetAngularVelocity());

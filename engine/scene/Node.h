@@ -2,6 +2,7 @@
 
 #include "engine/scene/NodeType.h"
 #include "engine/scene/OriginAlignment.h"
+#include "engine/scene/SpriteBatch.h"
 
 #include <SFML/Graphics/RenderStates.hpp>
 #include <SFML/Graphics/RenderTarget.hpp>
@@ -72,6 +73,12 @@ public:
     // Drawing after the children, whatever `render` says; empty here. Render thread.
     virtual void drawAfterChildren(sf::RenderTarget& target, sf::RenderStates states,
                                    float frameTime);
+    // Draws the subtree into `batch` instead of onto `target` when all it draws is one quad
+    // that may share a draw call with its neighbours, and returns true; returns false (drawing
+    // nothing) otherwise, and the caller flushes the batch and calls draw. `states` are the
+    // parent's. False here. Render thread, under the parent's childrenMutex.
+    virtual bool drawInto(SpriteBatch& batch, sf::RenderTarget& target,
+                          const sf::RenderStates& states, float frameTime);
     // Called while `child` is destroyed, after it left `children`; empty here. Logic thread.
     virtual void childRemoved(Node* child);
 
@@ -89,6 +96,9 @@ public:
     void setPosition(const sf::Vector2f& position) { setPosition(position.x, position.y); }
     // Stages the body's state in the body* fields below (logic thread).
     void syncFromBody();
+    // Whether the body's state or the scale differ from what syncFromBody last staged; a
+    // sleeping body usually does not, and its node then skips the staging. Logic thread.
+    bool bodyChangedSinceSync() const;
     // Puts the staged rotation and position on the transformable (render thread).
     void applyBodyTransform();
     void setSourceFile(std::string path);
@@ -159,6 +169,20 @@ protected:
     void loadOrigin(const Json::Value& origin);
 
 private:
+    // The body's state at the last syncFromBody, in the body's own units: position, angle,
+    // velocity, angular velocity, and the world's scale. Logic thread.
+    struct SyncedBodyState {
+        float x, y, angle, vx, vy, angularVelocity, scale;
+        bool operator==(const SyncedBodyState& other) const;
+    };
+    SyncedBodyState readBodyState() const;
+
+    SyncedBodyState syncedState{};
+    // Quads of consecutive children collected while the subtree is drawn; render thread,
+    // under childrenMutex.
+    SpriteBatch childBatch;
+    bool synced = false;
+
     void destroyBody();
     void detachFromParent();
 };

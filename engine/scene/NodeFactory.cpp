@@ -47,6 +47,12 @@ constexpr int maxNestingDepth = 256;
 // file that is already on the stack would never end, nor would nesting without a bound.
 // The outermost loader call on the thread also sets what the whole load may still do.
 struct LoadingState {
+    // Files read during the current outermost load, parsed, by the path the scene gave: a file
+    // included many times is read and parsed once per load. Only files that parsed to an object
+    // are kept; any other outcome is read (and reported) again.
+    std::map<std::string, Json::Value> parsedIncludes;
+    // Paths as the scene gave them and their normal form, for the cycle check.
+    std::map<std::string, std::string> normalisedPaths;
     std::vector<std::string> files;
     std::vector<std::string> fileNames; // `files` as the scene spelled them, for messages
     int depth = 0;
@@ -63,6 +69,16 @@ std::string normalisedPath(const std::string& path) {
     std::error_code error;
     std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
     return error ? path : resolved.lexically_normal().string();
+}
+
+// normalisedPath, asked of the file system once per path and load.
+const std::string& normalisedPathInLoad(const std::string& path) {
+    auto& known = loadingState().normalisedPaths;
+    auto found = known.find(path);
+    if (found == known.end()) {
+        found = known.emplace(path, normalisedPath(path)).first;
+    }
+    return found->second;
 }
 
 // One node level, and the file its description came from when there is one. Refuses (with a
@@ -82,7 +98,7 @@ public:
             return;
         }
         if (file != nullptr) {
-            std::string key = normalisedPath(*file);
+            std::string key = normalisedPathInLoad(*file);
             if (std::find(state.files.begin(), state.files.end(), key) != state.files.end()) {
                 diagnostics() << "Include cycle: '" << *file << "' includes itself" << std::endl;
                 return;
@@ -124,7 +140,14 @@ public:
             state.budget.reset();
         }
     }
-    ~LoaderCall() { --loadingState().openCalls; }
+    ~LoaderCall() {
+        LoadingState& state = loadingState();
+        if (--state.openCalls == 0) {
+            // What one load read is not kept: files may change before the next one.
+            state.parsedIncludes.clear();
+            state.normalisedPaths.clear();
+        }
+    }
     LoaderCall(const LoaderCall&) = delete;
     LoaderCall& operator=(const LoaderCall&) = delete;
 };
@@ -155,9 +178,36 @@ const NodeCreator* creatorFor(const std::string& name) {
     return creator;
 }
 
+// The included file's description: parsed once per load, then copied from there.
+bool readInclude(const std::string& path, Json::Value& out) {
+    auto& parsed = loadingState().parsedIncludes;
+    const auto found = parsed.find(path);
+    if (found != parsed.end()) {
+        out = found->second;
+        return true;
+    }
+    if (!loadJsonFile(path, out)) {
+        return false;
+    }
+    if (out.isObject()) {
+        parsed.emplace(path, out);
+    }
+    return true;
+}
+
+Node* createFromDescription(Node* context, Json::Value& description);
+
 } // namespace
 
 Node* createNode(Node* context, Json::Value description) {
+    return createFromDescription(context, description);
+}
+
+namespace {
+
+// createNode on a description the caller lets it use: without "childData" the description
+// goes to the creator as it is, without a copy.
+Node* createFromDescription(Node* context, Json::Value& description) {
     LoaderCall call;
     if (!description.isObject() && !description.isNull()) {
         diagnostics() << "A node description should be an object" << std::endl;
@@ -180,7 +230,7 @@ Node* createNode(Node* context, Json::Value description) {
         if (!takeFileReadFromBudget()) {
             return nullptr;
         }
-        if (!loadJsonFile(includePath, merged)) {
+        if (!readInclude(includePath, merged)) {
             diagnostics() << "Couldn't load childData from file" << std::endl;
             return nullptr;
         }
@@ -195,18 +245,26 @@ Node* createNode(Node* context, Json::Value description) {
     } else if (childData != nullptr && !childData->isNull()) {
         jsonread::reportWrongType("childData", "a file name or an object");
     }
-    mergeJson(merged, description);
+    const bool mergeNeeded = childData != nullptr && (childData->isString() || childData->isObject());
+    if (mergeNeeded) {
+        mergeJson(merged, description);
+    } else if (description.isNull()) {
+        description = Json::Value(Json::objectValue);
+    }
+    Json::Value& complete = mergeNeeded ? merged : description;
 
-    const NodeCreator* creator = creatorFor(typeName(merged));
+    const NodeCreator* creator = creatorFor(typeName(complete));
     if (creator == nullptr) {
         return nullptr;
     }
-    Node* node = (*creator)(merged, context);
+    Node* node = (*creator)(complete, context);
     if (node != nullptr && includedFile != nullptr) {
         node->setSourceFile(includePath);
     }
     return node;
 }
+
+} // namespace
 
 bool loadChildren(Json::Value& children, Node* parent) {
     LoaderCall call;
@@ -224,7 +282,7 @@ bool loadChildren(Json::Value& children, Node* parent) {
             diagnostics() << "Child has to be object" << std::endl;
             continue;
         }
-        if (Node* child = createNode(parent->world, element)) {
+        if (Node* child = createFromDescription(parent->world, element)) {
             parent->addChild(child);
         }
     }

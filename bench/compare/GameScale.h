@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+class Application;
+
+// The game's own figures on its shipped level (run from the repository root): ticks with many
+// falling objects and extra lights, restarting the level, spawning one object, and frames per
+// second with the light map on and off. Each prints its own lines and adds a row to `table`.
+void measureGameTicks(Application& application, int objects, int lights, bool quick,
+                      std::string& table);
+void measureRestartAndSpawn(Application& application, bool quick, std::string& table);
+void measureGameFrames(Application& application, bool quick, std::string& table);
