@@ -200,8 +200,12 @@ void ParticleSystem::updateSelf(sf::Time dt) {
         pending += dt.asSeconds() * rate;
     }
 
-    std::uint32_t emitted = 0;
-    while (pending >= 1 && emitted < maxParticleCount) {
+    // At most one round of the pool per update: a particle launched twice in one update only
+    // wastes its first launch, and an absurd rate would otherwise spend the tick relaunching.
+    const std::size_t launchable =
+        std::min<std::size_t>({pool.size(), particleCount, maxParticleCount});
+    std::size_t emitted = 0;
+    while (pending >= 1 && emitted < launchable) {
         Node* particle = takeNextParticle();
         if (particle == nullptr) {
             break;

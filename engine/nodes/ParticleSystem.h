@@ -29,7 +29,8 @@
 // childrenMutex, which the render thread holds while it draws them.
 class ParticleSystem : public Node {
 public:
-    // Largest pool "particleCount" may ask for, and the most emissions one update makes.
+    // Largest pool "particleCount" may ask for. One update launches each particle of the pool
+    // at most once, however much is owed.
     static constexpr std::uint32_t maxParticleCount = 100000;
 
     explicit ParticleSystem(World* world);

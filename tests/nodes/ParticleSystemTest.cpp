@@ -120,9 +120,35 @@ TEST_F(ParticleSystemTest, AnAbsurdRateMakesABoundedNumberOfEmissionsPerUpdate) 
     ParticleSystem* system = makeWithSparks(R"("particleCount": 3, "rate": 1e30)");
     tick();
     EXPECT_EQ(activeCount(*system), 3);
-    EXPECT_EQ(system->nextParticle, ParticleSystem::maxParticleCount % 3);
+    // One round of the pool: back at the first particle.
+    EXPECT_EQ(system->nextParticle, 0u);
     EXPECT_LT(system->pending, 1.f);
     EXPECT_GE(system->pending, 0.f);
+}
+
+TEST_F(ParticleSystemTest, EachParticleIsLaunchedAtMostOncePerUpdate) {
+    // 1e9 per second owes millions of emissions per tick to a pool of two: each particle gets
+    // the first draws of its update, not the millionth.
+    ParticleSystem* system = makeWithSparks(
+        R"("particleCount": 2, "rate": 1e9, "minVelocity": [40, 80, -90],
+           "maxVelocity": [160, 240, 180])");
+    system->seeds = countingSeeds();
+    tick();
+    UniformRandom direction(system->angle, system->angle + system->spread, 1);
+    UniformRandom speedX(system->minVelocity.x, system->maxVelocity.x, 2);
+    UniformRandom speedY(system->minVelocity.y, system->maxVelocity.y, 3);
+    UniformRandom spin(system->minVelocity.z, system->maxVelocity.z, 4);
+    for (Node* particle : system->pool) {
+        const float theta = direction.nextFloat();
+        const float sx = speedX.nextFloat();
+        const float sy = speedY.nextFloat();
+        const float w = spin.nextFloat();
+        EXPECT_EQ(particle->body->GetLinearVelocity().x, std::cos(theta) * sx);
+        EXPECT_EQ(particle->body->GetLinearVelocity().y, std::sin(theta) * sy);
+        EXPECT_EQ(particle->body->GetAngularVelocity(), w);
+    }
+    EXPECT_EQ(system->nextParticle, 0u);
+    EXPECT_LT(system->pending, 1.f);
 }
 
 TEST_F(ParticleSystemTest, ThePoolIsBuiltInactiveAtTheSystemsOwnPosition) {

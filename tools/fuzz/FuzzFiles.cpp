@@ -28,8 +28,7 @@ void keepGraphicsContext() {
     (void)context;
 }
 
-std::vector<std::string> splitInput(const std::uint8_t* data, std::size_t size,
-                                    std::size_t count) {
+std::vector<std::string> splitInput(const std::uint8_t* data, std::size_t size, std::size_t count) {
     const std::string input(reinterpret_cast<const char*>(data), size);
     const std::string separator = "\n//--\n";
     std::vector<std::string> parts;

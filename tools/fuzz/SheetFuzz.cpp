@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             sprite->playAnimation(names[i], names[(i + 1) % names.size()]);
         }
     }
-    const float frameTimes[] = {0.f, 0.016f, 1.f, 1e30f, -1.f,
-                                std::numeric_limits<float>::quiet_NaN(), 0.5f};
+    const float frameTimes[] = {
+        0.f, 0.016f, 1.f, 1e30f, -1.f, std::numeric_limits<float>::quiet_NaN(), 0.5f};
     for (float frameTime : frameTimes) {
         world.update(sf::seconds(1.f / 60));
         target->clear();
