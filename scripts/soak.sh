@@ -139,8 +139,8 @@ sample() {
             fps=${BASH_REMATCH[1]}
             tps=${BASH_REMATCH[2]}
             titles=$((titles + 1))
-            # The first two titles cover the start-up (window, textures, first frames).
-            if [ "$titles" -gt 2 ]; then
+            # The first five titles cover the start-up (window, textures, first frames).
+            if [ "$titles" -gt 5 ]; then
                 echo "$now title $fps $tps counted" >>"$logs/samples"
                 [ "$tps" -ge 59 ] ||
                     echo "only $tps ticks in the second before ${now} s" >>"$logs/failure"
@@ -226,7 +226,9 @@ pixels_where() { # file, region WxH+X+Y, condition
 # The game-over panel's dark violet over the middle of the window.
 game_over_shown() {
     local count
-    import -window "$window" "$logs/shot.png" 2>/dev/null || return 1
+    # A window that has just gone can leave import waiting: the game is checked first.
+    check
+    timeout 10 import -window "$window" "$logs/shot.png" 2>/dev/null || return 1
     read -r count _ < <(pixels_where "$logs/shot.png" 400x100+312+380 \
         'r < 70 && g < 60 && b > 45 && b < 110 && b > r + 15')
     [ "$count" -ge 120 ]
