@@ -122,9 +122,24 @@ sf::Vector3f ParticleSystem::readVelocity(const Json::Value& json, const char* k
             degreesToRadians(parts[2])};
 }
 
+int ParticleSystem::enclosingSystems() const {
+    int count = 0;
+    for (const Node* node = parent; node != nullptr; node = node->parent) {
+        if (node->getType() == NodeType::ParticleSystem) {
+            ++count;
+        }
+    }
+    return count;
+}
+
 void ParticleSystem::setParticleCount(std::uint32_t count) {
     if (particleConfig.isNull()) {
         diagnostics() << "Particle config not set." << std::endl;
+        return;
+    }
+    if (count > pool.size() && enclosingSystems() >= maxNestedSystems) {
+        diagnostics() << "Particle system inside " << maxNestedSystems
+                      << " other particle systems, no particles built" << std::endl;
         return;
     }
     particleCount = count;

@@ -4,12 +4,14 @@
 #include "engine/core/World.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/Units.h"
+#include "nodes/NodeTestFiles.h"
 #include "scene/SceneTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>
 #include <box2d/box2d.h>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -124,6 +126,39 @@ TEST_F(ParticleSystemTest, AnAbsurdRateMakesABoundedNumberOfEmissionsPerUpdate) 
     EXPECT_EQ(system->nextParticle, 0u);
     EXPECT_LT(system->pending, 1.f);
     EXPECT_GE(system->pending, 0.f);
+}
+
+TEST_F(ParticleSystemTest, ParticlesCarryingABurstOfThemselvesStopAtTheFourthSystem) {
+    // Each particle carries a burst of the same particles, built on the burst's first update,
+    // whose particles carry the burst again: within one update this never ended.
+    TempDir dir;
+    const std::string config = dir.file("self.json");
+    dir.write("self.json", R"({"despawn": 1, "body": {"type": "dynamic",
+        "shapes": [{"type": "circle", "radius": 1, "density": 1}]},
+        "children": [{"type": "particlesystem", "burst": true, "particleCount": 2,
+                      "particleConfig": ")" +
+                               config + R"("}]})");
+    StderrCapture capture;
+    ParticleSystem* system =
+        make(R"({"burst": true, "particleCount": 2, "particleConfig": ")" + config + R"("})");
+    tick(3);
+    // Four systems deep: 1 + 2 + 4 + 8 systems, and the 8 innermost build nothing.
+    int systems = 0;
+    int deepest = 0;
+    std::function<void(Node&, int)> visit = [&](Node& node, int depth) {
+        if (node.getType() == NodeType::ParticleSystem) {
+            ++systems;
+            deepest = std::max(deepest, depth);
+        }
+        for (Node* child : node.children) {
+            visit(*child, depth + (node.getType() == NodeType::ParticleSystem ? 1 : 0));
+        }
+    };
+    visit(*system, 0);
+    EXPECT_EQ(deepest, ParticleSystem::maxNestedSystems);
+    EXPECT_EQ(systems, 1 + 2 + 4 + 8);
+    const std::string line = "Particle system inside 3 other particle systems, no particles built";
+    EXPECT_EQ(lines(capture.text()), std::vector<std::string>(8, line));
 }
 
 TEST_F(ParticleSystemTest, EachParticleIsLaunchedAtMostOncePerUpdate) {
