@@ -129,7 +129,9 @@ int ParticleSystem::enclosingSystems() const {
             ++count;
         }
     }
-    return count;
+    // A system loading as part of a particle being built sees only its provisional parents.
+    const int building = world != nullptr ? world->particleSystemNesting : 0;
+    return std::max(count, building);
 }
 
 void ParticleSystem::setParticleCount(std::uint32_t count) {
@@ -161,7 +163,15 @@ void ParticleSystem::removeLastParticle() {
 }
 
 bool ParticleSystem::addParticle() {
-    Node* particle = createNode(this, particleConfig);
+    Node* particle = nullptr;
+    if (world != nullptr) {
+        const int outer = world->particleSystemNesting;
+        world->particleSystemNesting = enclosingSystems() + 1;
+        particle = createNode(this, particleConfig);
+        world->particleSystemNesting = outer;
+    } else {
+        particle = createNode(this, particleConfig);
+    }
     if (particle == nullptr) {
         diagnostics() << "Failed to create particle from config." << std::endl;
         return false;

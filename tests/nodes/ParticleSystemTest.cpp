@@ -161,6 +161,37 @@ TEST_F(ParticleSystemTest, ParticlesCarryingABurstOfThemselvesStopAtTheFourthSys
     EXPECT_EQ(lines(capture.text()), std::vector<std::string>(8, line));
 }
 
+TEST_F(ParticleSystemTest, ParticlesCarryingASystemOfThemselvesStopAtTheFourthSystemWhileLoading) {
+    // A continuous system builds its pool while it loads, so each particle's own system builds
+    // its pool while the particle is still loading: hundreds of levels deep, ten wide.
+    TempDir dir;
+    const std::string config = dir.file("self.json");
+    dir.write("self.json", R"({"body": {"type": "dynamic",
+        "shapes": [{"type": "circle", "radius": 1, "density": 1}]},
+        "children": [{"type": "particlesystem", "particleCount": 3,
+                      "particleConfig": ")" +
+                               config + R"("}]})");
+    StderrCapture capture;
+    ParticleSystem* system = make(R"({"particleCount": 2, "particleConfig": ")" + config + R"("})");
+    tick();
+    int systems = 0;
+    int deepest = 0;
+    std::function<void(Node&, int)> visit = [&](Node& node, int depth) {
+        if (node.getType() == NodeType::ParticleSystem) {
+            ++systems;
+            deepest = std::max(deepest, depth);
+        }
+        for (Node* child : node.children) {
+            visit(*child, depth + (node.getType() == NodeType::ParticleSystem ? 1 : 0));
+        }
+    };
+    visit(*system, 0);
+    EXPECT_EQ(deepest, ParticleSystem::maxNestedSystems);
+    EXPECT_EQ(systems, 1 + 2 + 6 + 18);
+    const std::string line = "Particle system inside 3 other particle systems, no particles built";
+    EXPECT_EQ(lines(capture.text()), std::vector<std::string>(18, line));
+}
+
 TEST_F(ParticleSystemTest, EachParticleIsLaunchedAtMostOncePerUpdate) {
     // 1e9 per second owes millions of emissions per tick to a pool of two: each particle gets
     // the first draws of its update, not the millionth.
