@@ -41,5 +41,7 @@ if [ "$target" = scene ]; then
   [ -d "$root/assets/scripts" ] && set -- "$root/assets/scripts" "$@"
 fi
 cd "$build"
+# The targets work in a scratch directory of their own: findings are written here instead.
 exec "./tools/fuzz/zeph_${target}_fuzz" "$corpus" -dict="$dictionary" \
+  -artifact_prefix="$build/$target-" \
   -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 "$@"
