@@ -87,6 +87,10 @@ public:
     std::list<ContactHandler*> contactHandlers;
     // Told of every post-solve; not owned.
     std::list<PostSolveHandler*> postSolveHandlers;
+    // While a particle system builds a particle: the number of particle systems around the
+    // particle being built (its children load with the world as their context, so they cannot
+    // find those systems among their parents). 0 otherwise. Logic thread.
+    int particleSystemNesting = 0;
 
 private:
     void runDeferredChanges();

@@ -122,9 +122,26 @@ sf::Vector3f ParticleSystem::readVelocity(const Json::Value& json, const char* k
             degreesToRadians(parts[2])};
 }
 
+int ParticleSystem::enclosingSystems() const {
+    int count = 0;
+    for (const Node* node = parent; node != nullptr; node = node->parent) {
+        if (node->getType() == NodeType::ParticleSystem) {
+            ++count;
+        }
+    }
+    // A system loading as part of a particle being built sees only its provisional parents.
+    const int building = world != nullptr ? world->particleSystemNesting : 0;
+    return std::max(count, building);
+}
+
 void ParticleSystem::setParticleCount(std::uint32_t count) {
     if (particleConfig.isNull()) {
         diagnostics() << "Particle config not set." << std::endl;
+        return;
+    }
+    if (count > pool.size() && enclosingSystems() >= maxNestedSystems) {
+        diagnostics() << "Particle system inside " << maxNestedSystems
+                      << " other particle systems, no particles built" << std::endl;
         return;
     }
     particleCount = count;
@@ -146,7 +163,15 @@ void ParticleSystem::removeLastParticle() {
 }
 
 bool ParticleSystem::addParticle() {
-    Node* particle = createNode(this, particleConfig);
+    Node* particle = nullptr;
+    if (world != nullptr) {
+        const int outer = world->particleSystemNesting;
+        world->particleSystemNesting = enclosingSystems() + 1;
+        particle = createNode(this, particleConfig);
+        world->particleSystemNesting = outer;
+    } else {
+        particle = createNode(this, particleConfig);
+    }
     if (particle == nullptr) {
         diagnostics() << "Failed to create particle from config." << std::endl;
         return false;
@@ -200,8 +225,12 @@ void ParticleSystem::updateSelf(sf::Time dt) {
         pending += dt.asSeconds() * rate;
     }
 
-    std::uint32_t emitted = 0;
-    while (pending >= 1 && emitted < maxParticleCount) {
+    // At most one round of the pool per update: a particle launched twice in one update only
+    // wastes its first launch, and an absurd rate would otherwise spend the tick relaunching.
+    const std::size_t launchable =
+        std::min<std::size_t>({pool.size(), particleCount, maxParticleCount});
+    std::size_t emitted = 0;
+    while (pending >= 1 && emitted < launchable) {
         Node* particle = takeNextParticle();
         if (particle == nullptr) {
             break;

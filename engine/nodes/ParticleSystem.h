@@ -29,7 +29,8 @@
 // childrenMutex, which the render thread holds while it draws them.
 class ParticleSystem : public Node {
 public:
-    // Largest pool "particleCount" may ask for, and the most emissions one update makes.
+    // Largest pool "particleCount" may ask for. One update launches each particle of the pool
+    // at most once, however much is owed.
     static constexpr std::uint32_t maxParticleCount = 100000;
 
     explicit ParticleSystem(World* world);
@@ -46,8 +47,11 @@ public:
 
     // Grows or shrinks the pool to `count` particles, built from particleConfig. Stops at the
     // first particle that cannot be built, with one line on the diagnostics stream, and keeps
-    // the particles built so far.
+    // the particles built so far. A system inside maxNestedSystems other particle systems
+    // builds none (one line): a configuration whose particles carry a burst of themselves
+    // would otherwise grow for ever within one update.
     void setParticleCount(std::uint32_t count);
+    static constexpr int maxNestedSystems = 3;
 
     // The particles in creation order; each is also one of `children`, which own them. Every
     // entry has a body.
@@ -81,6 +85,8 @@ public:
 
 private:
     float scale() const;
+    // Particle systems above this one in the tree, provisional parents included.
+    int enclosingSystems() const;
     void readParticleConfig(const Json::Value& json);
     void readParticleCount(const Json::Value& json, bool buildNow);
     // [x, y, spin] in pixels and degrees per second, in metres and radians per second; a

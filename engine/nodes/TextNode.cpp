@@ -10,6 +10,9 @@
 namespace {
 constexpr int defaultCharacterSize = 30;
 constexpr int maxCharacterSize = 1000;
+// One line of text: far longer strings only cost memory and layout time (every character
+// becomes vertices), so they are cut.
+constexpr std::size_t maxTextLength = 10000;
 // Channels a "color" array leaves out: black, fully opaque.
 const sf::Color missingColorChannels(0, 0, 0, 255);
 } // namespace
@@ -89,7 +92,13 @@ bool TextNode::load(Json::Value& json) {
 void TextNode::setText(const std::string& string) {
     std::lock_guard<std::recursive_mutex> lock(childrenMutex);
     const std::unique_lock<std::mutex> fontLock = lockFont();
-    text.setString(string);
+    if (string.size() > maxTextLength) {
+        diagnostics() << "Text of " << string.size() << " characters is longer than "
+                      << maxTextLength << ", showing the first " << maxTextLength << std::endl;
+        text.setString(string.substr(0, maxTextLength));
+    } else {
+        text.setString(string);
+    }
     applyAlignment();
 }
 

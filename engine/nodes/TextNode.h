@@ -27,7 +27,8 @@ public:
     NodeType getType() const override;
     void drawSelf(sf::RenderTarget& target, sf::RenderStates states, float frameTime) override;
 
-    // Shows `string` and re-applies the alignment to the new bounds.
+    // Shows `string` and re-applies the alignment to the new bounds. A string of more than
+    // 10000 characters (bytes) is cut there, with one line on the diagnostics stream.
     void setText(const std::string& string);
 
     // Font named by the description, owned by the resource manager and shared with every text

@@ -11,8 +11,10 @@ class LoadBudget {
 public:
     // Far beyond any hand-made scene (the demo level has a few hundred nodes).
     static constexpr int maxNodes = 100000;
-    // Each read parses a whole file; a scene reads a few dozen.
-    static constexpr int maxFileReads = 10000;
+    // Each read parses a whole file; a scene reads a few dozen. Reads are what makes includes
+    // that multiply expensive: a thousand keep such a load well under a second, even under the
+    // sanitizers.
+    static constexpr int maxFileReads = 1000;
 
     // A fresh budget for the next top-level load.
     void reset();

@@ -4,12 +4,14 @@
 #include "engine/core/World.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/Units.h"
+#include "nodes/NodeTestFiles.h"
 #include "scene/SceneTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>
 #include <box2d/box2d.h>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -120,9 +122,99 @@ TEST_F(ParticleSystemTest, AnAbsurdRateMakesABoundedNumberOfEmissionsPerUpdate) 
     ParticleSystem* system = makeWithSparks(R"("particleCount": 3, "rate": 1e30)");
     tick();
     EXPECT_EQ(activeCount(*system), 3);
-    EXPECT_EQ(system->nextParticle, ParticleSystem::maxParticleCount % 3);
+    // One round of the pool: back at the first particle.
+    EXPECT_EQ(system->nextParticle, 0u);
     EXPECT_LT(system->pending, 1.f);
     EXPECT_GE(system->pending, 0.f);
+}
+
+TEST_F(ParticleSystemTest, ParticlesCarryingABurstOfThemselvesStopAtTheFourthSystem) {
+    // Each particle carries a burst of the same particles, built on the burst's first update,
+    // whose particles carry the burst again: within one update this never ended.
+    TempDir dir;
+    const std::string config = dir.file("self.json");
+    dir.write("self.json", R"({"despawn": 1, "body": {"type": "dynamic",
+        "shapes": [{"type": "circle", "radius": 1, "density": 1}]},
+        "children": [{"type": "particlesystem", "burst": true, "particleCount": 2,
+                      "particleConfig": ")" +
+                               config + R"("}]})");
+    StderrCapture capture;
+    ParticleSystem* system =
+        make(R"({"burst": true, "particleCount": 2, "particleConfig": ")" + config + R"("})");
+    tick(3);
+    // Four systems deep: 1 + 2 + 4 + 8 systems, and the 8 innermost build nothing.
+    int systems = 0;
+    int deepest = 0;
+    std::function<void(Node&, int)> visit = [&](Node& node, int depth) {
+        if (node.getType() == NodeType::ParticleSystem) {
+            ++systems;
+            deepest = std::max(deepest, depth);
+        }
+        for (Node* child : node.children) {
+            visit(*child, depth + (node.getType() == NodeType::ParticleSystem ? 1 : 0));
+        }
+    };
+    visit(*system, 0);
+    EXPECT_EQ(deepest, ParticleSystem::maxNestedSystems);
+    EXPECT_EQ(systems, 1 + 2 + 4 + 8);
+    const std::string line = "Particle system inside 3 other particle systems, no particles built";
+    EXPECT_EQ(lines(capture.text()), std::vector<std::string>(8, line));
+}
+
+TEST_F(ParticleSystemTest, ParticlesCarryingASystemOfThemselvesStopAtTheFourthSystemWhileLoading) {
+    // A continuous system builds its pool while it loads, so each particle's own system builds
+    // its pool while the particle is still loading: hundreds of levels deep, ten wide.
+    TempDir dir;
+    const std::string config = dir.file("self.json");
+    dir.write("self.json", R"({"body": {"type": "dynamic",
+        "shapes": [{"type": "circle", "radius": 1, "density": 1}]},
+        "children": [{"type": "particlesystem", "particleCount": 3,
+                      "particleConfig": ")" +
+                               config + R"("}]})");
+    StderrCapture capture;
+    ParticleSystem* system = make(R"({"particleCount": 2, "particleConfig": ")" + config + R"("})");
+    tick();
+    int systems = 0;
+    int deepest = 0;
+    std::function<void(Node&, int)> visit = [&](Node& node, int depth) {
+        if (node.getType() == NodeType::ParticleSystem) {
+            ++systems;
+            deepest = std::max(deepest, depth);
+        }
+        for (Node* child : node.children) {
+            visit(*child, depth + (node.getType() == NodeType::ParticleSystem ? 1 : 0));
+        }
+    };
+    visit(*system, 0);
+    EXPECT_EQ(deepest, ParticleSystem::maxNestedSystems);
+    EXPECT_EQ(systems, 1 + 2 + 6 + 18);
+    const std::string line = "Particle system inside 3 other particle systems, no particles built";
+    EXPECT_EQ(lines(capture.text()), std::vector<std::string>(18, line));
+}
+
+TEST_F(ParticleSystemTest, EachParticleIsLaunchedAtMostOncePerUpdate) {
+    // 1e9 per second owes millions of emissions per tick to a pool of two: each particle gets
+    // the first draws of its update, not the millionth.
+    ParticleSystem* system = makeWithSparks(
+        R"("particleCount": 2, "rate": 1e9, "minVelocity": [40, 80, -90],
+           "maxVelocity": [160, 240, 180])");
+    system->seeds = countingSeeds();
+    tick();
+    UniformRandom direction(system->angle, system->angle + system->spread, 1);
+    UniformRandom speedX(system->minVelocity.x, system->maxVelocity.x, 2);
+    UniformRandom speedY(system->minVelocity.y, system->maxVelocity.y, 3);
+    UniformRandom spin(system->minVelocity.z, system->maxVelocity.z, 4);
+    for (Node* particle : system->pool) {
+        const float theta = direction.nextFloat();
+        const float sx = speedX.nextFloat();
+        const float sy = speedY.nextFloat();
+        const float w = spin.nextFloat();
+        EXPECT_EQ(particle->body->GetLinearVelocity().x, std::cos(theta) * sx);
+        EXPECT_EQ(particle->body->GetLinearVelocity().y, std::sin(theta) * sy);
+        EXPECT_EQ(particle->body->GetAngularVelocity(), w);
+    }
+    EXPECT_EQ(system->nextParticle, 0u);
+    EXPECT_LT(system->pending, 1.f);
 }
 
 TEST_F(ParticleSystemTest, ThePoolIsBuiltInactiveAtTheSystemsOwnPosition) {

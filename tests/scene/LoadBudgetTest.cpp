@@ -40,11 +40,11 @@ TEST_F(LoadBudgetTest, DoublingIncludesStopWithOneLineAndKeepWhatWasBuilt) {
     ASSERT_NE(scene, nullptr);
     const std::vector<std::string> output = lines(capture.text());
     ASSERT_EQ(output.size(), 1u) << capture.text().substr(0, 2000);
-    const std::regex expected("Scene load budget of 10000 file reads used up at '" +
+    const std::regex expected("Scene load budget of 1000 file reads used up at '" +
                               dir.path.string() + "/level[0-9]+\\.json', keeping what was built");
     EXPECT_TRUE(std::regex_match(output[0], expected)) << output[0];
-    // Every file read made one node: the top file and 9,999 includes.
-    EXPECT_EQ(countNodes(scene), 10000);
+    // Every file read made one node: the top file and 999 includes.
+    EXPECT_EQ(countNodes(scene), 1000);
     EXPECT_EQ(world.children.size(), 1u);
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 #include "engine/scene/JsonFiles.h"
 #include "engine/scene/NodeFactory.h"
+#include "tools/fuzz/FuzzFiles.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -37,6 +38,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (chdir(scratch.c_str()) != 0) {
         std::abort();
     }
+    fuzzfiles::keepGraphicsContext();
     if (const char* value = std::getenv("ZEPH_FUZZ_TICKS")) {
         ticks = std::max(1, std::atoi(value));
     }

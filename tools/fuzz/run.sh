@@ -1,6 +1,8 @@
 #!/bin/sh
-# Builds the scene fuzzer with clang and runs it for the given number of seconds (default 600).
-# Usage: tools/fuzz/run.sh [seconds] [extra libFuzzer options...]
+# Builds one fuzz target with clang and runs it for the given number of seconds (default 600).
+# Usage: tools/fuzz/run.sh [target] [seconds] [extra libFuzzer options...]
+#   target: scene (the default), sheet, particles, level or placer
+# The old form without a target, tools/fuzz/run.sh [seconds] [options...], fuzzes the scene.
 set -e
 # Sprite and text nodes need a graphics context: without a display, run on a virtual one.
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
@@ -9,17 +11,37 @@ fi
 export ALSOFT_DRIVERS=null
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
+target=scene
+case "${1:-}" in
+  scene|sheet|particles|level|placer) target=$1; shift ;;
+  ''|[0-9]*) ;;
+  *) echo "Unknown fuzz target '$1' (scene, sheet, particles, level or placer)" >&2; exit 2 ;;
+esac
 seconds=${1:-600}
 [ $# -gt 0 ] && shift
 build="$root/build-fuzz"
-CXX=clang++ CC=clang cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DZEPH_BUILD_FUZZ=ON -DZEPH_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target zeph_scene_fuzz -j2
-corpus="$build/scene-corpus"
+mkdir -p "$build"
+# Several targets may run at once: one of them configures and builds at a time.
+(
+  flock 9
+  CXX=clang++ CC=clang cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DZEPH_BUILD_FUZZ=ON -DZEPH_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$build" --target "zeph_${target}_fuzz" -j2
+) 9>"$build/.build-lock"
+corpus="$build/$target-corpus"
 mkdir -p "$corpus"
-# Seeds: the fuzzer's own, the test fixtures and the game's scenes (read, never written).
-set -- "$here/seeds" "$root/tests/fixtures/scene" "$@"
-[ -d "$root/assets/scripts" ] && set -- "$root/assets/scripts" "$@"
+dictionary="$build/$target.dict"
+cat "$here/scene.dict" > "$dictionary"
+[ "$target" != scene ] && cat "$here/$target.dict" >> "$dictionary"
+# Seeds: the target's own, plus for the scene the test fixtures and the game's scenes (read,
+# never written).
+set -- "$here/seeds/$target" "$@"
+if [ "$target" = scene ]; then
+  set -- "$root/tests/fixtures/scene" "$@"
+  [ -d "$root/assets/scripts" ] && set -- "$root/assets/scripts" "$@"
+fi
 cd "$build"
-exec ./tools/fuzz/zeph_scene_fuzz "$corpus" -dict="$here/scene.dict" \
+# The targets work in a scratch directory of their own: findings are written here instead.
+exec "./tools/fuzz/zeph_${target}_fuzz" "$corpus" -dict="$dictionary" \
+  -artifact_prefix="$build/$target-" \
   -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 "$@"

@@ -1,0 +1,323 @@
+#!/usr/bin/env bash
+# Soak test: plays the real game for a long time and watches it for crashes, hangs, memory
+# growth and slow ticks.
+#
+#     scripts/soak.sh [MINUTES] [ZEPH_BINARY]
+#
+# MINUTES defaults to 30. Without ZEPH_BINARY the game is built in Release into build/release.
+# The game runs from the repository root on a virtual display of its own with a window manager;
+# scripted random input steers it (W, A, S, D), dashes (a key press while arrow keys are held),
+# spends the energy with dashes until the game is over and restarts it with Up and Down, about
+# every 20 seconds. Every 0.4 s the window title's rates are read, every 5 s the resident set
+# size (VmRSS); standard output and error of the game are kept in build/soak/.
+#
+# It fails on: the game ending or crashing, a hang (the logic thread uses no processor time for
+# 10 s, the render thread draws no frame for a whole second, or no restart within 15 s of the
+# game being over), the resident set growing more than 2 MB above the most it used in the first
+# minute, fewer than 59 ticks in any full second after start-up, a sanitizer report on standard
+# error, or an exit code other than 0 when the window is closed at the end.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+minutes=${1:-30}
+[[ $minutes =~ ^[0-9]+$ ]] && [ "$minutes" -gt 0 ] || {
+    echo "usage: scripts/soak.sh [MINUTES] [ZEPH_BINARY]" >&2
+    exit 2
+}
+if [ $# -ge 2 ]; then
+    zeph=$(realpath "$2")
+else
+    echo "== building the game in Release (build/release)"
+    cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DZEPH_BUILD_TESTS=OFF \
+        >/dev/null
+    cmake --build "$root/build/release" --target zeph -j2 >/dev/null
+    zeph=$root/build/release/zeph
+fi
+
+logs=$root/build/soak
+rm -rf "$logs"
+mkdir -p "$logs"
+: >"$logs/samples"
+: >"$logs/failure"
+xvfb_pid=
+wm_pid=
+zeph_pid=
+sampler_pid=
+keys_down=()
+
+cleanup() {
+    [ ${#keys_down[@]} -eq 0 ] || xdotool keyup "${keys_down[@]}" 2>/dev/null || true
+    for pid in $sampler_pid $zeph_pid $wm_pid $xvfb_pid; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+}
+trap cleanup EXIT
+
+# ----- summary and failure
+
+rss_start=
+rss_end=
+min_tps=
+restarts=0
+
+summary() {
+    local rss_first_minute
+    rss_first_minute=$(awk '$2 == "rss" && $1 <= 60 { if ($3 > m) m = $3 } END { print m + 0 }' \
+        "$logs/samples")
+    min_tps=$(awk '$2 == "title" && $5 == "counted" { if (m == "" || $4 < m) m = $4 }
+        END { print (m == "" ? "none" : m) }' "$logs/samples")
+    rss_start=$(awk '$2 == "rss" { print $3; exit }' "$logs/samples")
+    rss_end=$(awk '$2 == "rss" { v = $3 } END { print v }' "$logs/samples")
+    echo "== soak summary ($minutes min, logs in $logs)"
+    echo "RSS start ${rss_start:-?} kB, most in the first minute ${rss_first_minute} kB, end ${rss_end:-?} kB"
+    echo "minimum ticks per second: $min_tps"
+    echo "restarts done: $restarts"
+    echo "standard error: $(wc -l <"$logs/stderr") lines"
+    if [ -s "$logs/stderr" ]; then
+        sort "$logs/stderr" | uniq -c | sort -rn | head -n 20 | sed 's/^/    /'
+    fi
+}
+
+fail() {
+    echo "SOAK FAILED: $*" >&2
+    summary >&2
+    exit 1
+}
+
+# ----- display, window manager, game
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$logs/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -s "$logs/display" ] && break
+    sleep 0.1
+done
+[ -s "$logs/display" ] || fail "the virtual display did not start"
+export DISPLAY=":$(head -n 1 "$logs/display")"
+openbox >/dev/null 2>&1 &
+wm_pid=$!
+for _ in $(seq 100); do
+    wmctrl -m >/dev/null 2>&1 && break
+    sleep 0.1
+done
+
+export ALSOFT_DRIVERS=null
+# The game leaves its last scene to the operating system at exit, which LeakSanitizer would
+# count as a leak in a sanitizer build.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+(cd "$root" && exec "$zeph" >"$logs/stdout" 2>"$logs/stderr") &
+zeph_pid=$!
+started=$SECONDS
+
+title_pattern='^Zeph - Title tbd   ([0-9]+) FPS ([0-9]+) TPS$'
+window=
+for _ in $(seq 300); do
+    kill -0 "$zeph_pid" 2>/dev/null || fail "zeph ended before its window showed the rates"
+    window=$(xdotool search --name '^Zeph - Title tbd' 2>/dev/null | head -n 1 || true)
+    [ -n "$window" ] && [[ $(xdotool getwindowname "$window") =~ $title_pattern ]] && break
+    sleep 0.1
+done
+[ -n "$window" ] || fail "the game's window did not show the rates"
+xdotool windowmove --sync "$window" 0 0
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+
+# ----- sampler: title rates, memory and processor time, in the background
+
+# Processor time of the main (logic) thread, in clock ticks.
+logic_cpu() {
+    awk '{ print $14 + $15 }' "/proc/$zeph_pid/task/$zeph_pid/stat" 2>/dev/null || echo 0
+}
+
+sample() {
+    local last_title= title fps tps now last_rss=-5 last_cpu_time=0 cpu last_cpu=-1
+    local titles=0 frameless=0 limit
+    while kill -0 "$zeph_pid" 2>/dev/null; do
+        now=$((SECONDS - started))
+        title=$(xdotool getwindowname "$window" 2>/dev/null || true)
+        if [ -n "$title" ] && [ "$title" != "$last_title" ] && [[ $title =~ $title_pattern ]]; then
+            fps=${BASH_REMATCH[1]}
+            tps=${BASH_REMATCH[2]}
+            titles=$((titles + 1))
+            # The first five titles cover the start-up (window, textures, first frames).
+            if [ "$titles" -gt 5 ]; then
+                echo "$now title $fps $tps counted" >>"$logs/samples"
+                [ "$tps" -ge 59 ] ||
+                    echo "only $tps ticks in the second before ${now} s" >>"$logs/failure"
+                if [ "$fps" -eq 0 ]; then
+                    frameless=$((frameless + 1))
+                    [ "$frameless" -lt 2 ] ||
+                        echo "the render thread drew no frame for two seconds (${now} s)" >>"$logs/failure"
+                else
+                    frameless=0
+                fi
+            else
+                echo "$now title $fps $tps start-up" >>"$logs/samples"
+            fi
+        fi
+        last_title=$title
+        if [ $((now - last_rss)) -ge 5 ]; then
+            echo "$now rss $(awk '/^VmRSS:/ { print $2 }' "/proc/$zeph_pid/status" 2>/dev/null || echo 0)" \
+                >>"$logs/samples"
+            last_rss=$now
+        fi
+        if [ $((now - last_cpu_time)) -ge 10 ]; then
+            cpu=$(logic_cpu)
+            [ "$cpu" != "$last_cpu" ] ||
+                echo "the logic thread used no processor time for 10 s (${now} s)" >>"$logs/failure"
+            last_cpu=$cpu
+            last_cpu_time=$now
+        fi
+        # RSS growth: against the most the game used in its first minute.
+        if [ "$now" -gt 60 ]; then
+            limit=$(awk '$2 == "rss" && $1 <= 60 { if ($3 > m) m = $3 } END { print m + 2048 }' \
+                "$logs/samples")
+            awk -v limit="$limit" -v now="$now" '$2 == "rss" && $1 > 60 && $3 > limit {
+                printf "resident set %d kB at %d s, more than 2 MB above the first minute'"'"'s most\n", $3, $1; exit }' \
+                "$logs/samples" >>"$logs/failure"
+        fi
+        sleep 0.4
+    done
+}
+sample &
+sampler_pid=$!
+
+# ----- input
+
+check() {
+    kill -0 "$zeph_pid" 2>/dev/null || {
+        local status=0
+        wait "$zeph_pid" || status=$?
+        zeph_pid=
+        fail "zeph ended during the soak with exit code $status"
+    }
+    [ ! -s "$logs/failure" ] || fail "$(head -n 1 "$logs/failure")"
+    if grep -Eq 'AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer|ThreadSanitizer|runtime error:' \
+        "$logs/stderr"; then
+        fail "sanitizer report on standard error"
+    fi
+}
+
+press_down() {
+    xdotool keydown "$@"
+    keys_down+=("$@")
+}
+
+release_all() {
+    [ ${#keys_down[@]} -eq 0 ] || xdotool keyup "${keys_down[@]}"
+    keys_down=()
+}
+
+pause() { # tenths of a second
+    sleep "$(($1 / 10)).$(($1 % 10))"
+}
+
+# Count and centre of the pixels of a region of a screenshot that meet an awk condition on
+# r, g, b: "count x y". Every fourth pixel of every fourth row is looked at.
+pixels_where() { # file, region WxH+X+Y, condition
+    local left top
+    IFS='+' read -r _ left top <<<"$2"
+    convert "$1" -crop "$2" +repage -sample 25% -depth 8 txt:- | awk -F'[,:() ]+' \
+        -v left="$left" -v top="$top" "
+        NR > 1 { r = \$3; g = \$4; b = \$5; if ($3) { sx += \$1; sy += \$2; n++ } }
+        END { if (n > 0) printf \"%d %d %d\\n\", n, left + 4 * sx / n, top + 4 * sy / n; else print \"0 -1 -1\" }"
+}
+
+# The game-over panel's dark violet over the middle of the window.
+game_over_shown() {
+    local count
+    # A window that has just gone can leave import waiting: the game is checked first.
+    check
+    timeout 10 import -window "$window" "$logs/shot.png" 2>/dev/null || return 1
+    read -r count _ < <(pixels_where "$logs/shot.png" 400x100+312+380 \
+        'r < 70 && g < 60 && b > 45 && b < 110 && b > r + 15')
+    [ "$count" -ge 120 ]
+}
+
+# A few seconds of random play: steering keys held for a moment, now and then a dash in a
+# random direction.
+play() { # seconds
+    local until=$((SECONDS + $1)) steer=(w a s d) arrows=(Up Down Left Right)
+    while [ "$SECONDS" -lt "$until" ]; do
+        check
+        press_down "${steer[RANDOM % 4]}"
+        [ $((RANDOM % 2)) -eq 0 ] && press_down "${steer[RANDOM % 4]}"
+        if [ $((RANDOM % 3)) -eq 0 ]; then
+            press_down "${arrows[RANDOM % 4]}"
+            xdotool key space
+        fi
+        pause $((2 + RANDOM % 9))
+        release_all
+    done
+}
+
+# Spends the energy: Left and Right held together make every key press two kicks that cancel,
+# at the price of two dashes. Ends once the game-over panel shows.
+drain() {
+    local until=$((SECONDS + 60))
+    press_down Left Right
+    while [ "$SECONDS" -lt "$until" ]; do
+        for _ in 1 2 3; do
+            check
+            xdotool key space
+            pause 3
+        done
+        if game_over_shown; then
+            release_all
+            return 0
+        fi
+    done
+    release_all
+    fail "the game was not over after a minute of dashes"
+}
+
+# Holds Up and Down until the game-over panel has gone: the game has restarted.
+restart() {
+    local until=$((SECONDS + 15))
+    press_down Up Down
+    while [ "$SECONDS" -lt "$until" ]; do
+        check
+        pause 5
+        if ! game_over_shown; then
+            release_all
+            restarts=$((restarts + 1))
+            echo "$((SECONDS - started)) restart $restarts" >>"$logs/samples"
+            return 0
+        fi
+    done
+    release_all
+    fail "no restart within 15 s of holding Up and Down after the game was over"
+}
+
+deadline=$((started + minutes * 60))
+echo "== soak: $minutes min of play (display $DISPLAY, logs in $logs)"
+while [ "$SECONDS" -lt "$deadline" ]; do
+    play $((6 + RANDOM % 5))
+    [ "$SECONDS" -lt "$deadline" ] || break
+    drain
+    restart
+done
+# One more round of samples after the last input.
+sleep 2
+check
+
+# ----- the close button ends the game with 0
+
+kill "$sampler_pid" 2>/dev/null || true
+wait "$sampler_pid" 2>/dev/null || true
+sampler_pid=
+wmctrl -c "Zeph - Title tbd" || fail "wmctrl could not ask the window to close"
+for _ in $(seq 150); do
+    kill -0 "$zeph_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$zeph_pid" 2>/dev/null && fail "zeph still runs 15 s after its window was closed"
+status=0
+wait "$zeph_pid" || status=$?
+zeph_pid=
+[ "$status" -eq 0 ] || fail "zeph ended with exit code $status after its window was closed"
+grep -Eq 'AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer|ThreadSanitizer|runtime error:' \
+    "$logs/stderr" && fail "sanitizer report on standard error"
+[ "$restarts" -gt 0 ] || fail "no restart was done"
+summary
+echo "SOAK PASSED"

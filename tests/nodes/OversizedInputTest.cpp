@@ -1,0 +1,111 @@
+// Inputs too big for what draws them: images beyond the graphics card's texture size and text
+// far longer than a line. Each is reported with one line and the node still draws.
+#include "engine/core/World.h"
+#include "engine/nodes/ResourceManager.h"
+#include "engine/nodes/SpriteNode.h"
+#include "engine/nodes/TextNode.h"
+#include "engine/scene/NodeFactory.h"
+#include "nodes/NodeTestFiles.h"
+#include "support/TestSupport.h"
+
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/Graphics/Texture.hpp>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace {
+
+const std::string fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+class OversizedInputTest : public testing::Test {
+protected:
+    void SetUp() override { keepGraphicsOpen(); }
+
+    void drawTicks(World& scene) {
+        sf::RenderTexture target;
+        ASSERT_TRUE(target.create(64, 64));
+        for (int tick = 0; tick < 3; ++tick) {
+            scene.update(sf::seconds(1.f / 60));
+            target.clear();
+            scene.draw(target, sf::RenderStates::Default, 1.f / 60);
+        }
+    }
+
+    World world{nullptr};
+    TempDir dir;
+};
+
+TEST_F(OversizedInputTest, ImagesBeyondTheMaximumTextureSizeShowTheCheckerboard) {
+    const unsigned maximum = sf::Texture::getMaximumSize();
+    // One pixel too wide, one pixel too high: small files, impossible textures.
+    const sf::Vector2u sizes[] = {{maximum + 1, 1}, {1, maximum + 1}};
+    int index = 0;
+    for (const sf::Vector2u size : sizes) {
+        sf::Image image;
+        image.create(size.x, size.y, sf::Color::Red);
+        const std::string file = dir.file("wide" + std::to_string(index++) + ".png");
+        ASSERT_TRUE(image.saveToFile(file));
+        SCOPED_TRACE(file);
+
+        StderrCapture capture;
+        Json::Value description =
+            parseJson(R"({"type": "sprite", "sprite": {"texture": ")" + file + R"("}})");
+        Node* node = createNode(&world, description);
+        ASSERT_NE(node, nullptr);
+        world.addChild(node);
+        auto* sprite = dynamic_cast<SpriteNode*>(node);
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->texture, &getResourceManager()->missingTexture);
+        EXPECT_EQ(capture.text(), "Could not load texture from file (" + file + ")\n");
+        // The sprite takes the checkerboard's size.
+        const sf::Vector2u fallback = getResourceManager()->missingTexture.getSize();
+        EXPECT_EQ(sprite->size, sf::Vector2f(fallback));
+    }
+    drawTicks(world);
+}
+
+TEST_F(OversizedInputTest, TextLongerThanTenThousandCharactersIsCutWithOneLine) {
+    struct Case {
+        std::size_t length;
+        std::size_t shown;
+        const char* line;
+    };
+    const Case cases[] = {
+        {10000, 10000, ""},
+        {10001, 10000, "Text of 10001 characters is longer than 10000, showing the first 10000\n"},
+        {5000000, 10000,
+         "Text of 5000000 characters is longer than 10000, showing the first 10000\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        const std::string text(c.length, 'x');
+        StderrCapture capture;
+        Json::Value description = parseJson(R"({"type": "text", "text": {"font": ")" + fontFile +
+                                            R"(", "text": ")" + text + R"("}})");
+        Node* node = createNode(&world, description);
+        ASSERT_NE(node, nullptr);
+        world.addChild(node);
+        auto* textNode = dynamic_cast<TextNode*>(node);
+        ASSERT_NE(textNode, nullptr);
+        EXPECT_EQ(textNode->text.getString().getSize(), c.shown);
+        EXPECT_EQ(capture.text(), c.line);
+    }
+    drawTicks(world);
+}
+
+TEST_F(OversizedInputTest, SetTextCutsAsLoadingDoes) {
+    Json::Value description =
+        parseJson(R"({"type": "text", "text": {"font": ")" + fontFile + R"(", "text": "Hi"}})");
+    std::unique_ptr<Node> node(createNode(&world, description));
+    auto* textNode = dynamic_cast<TextNode*>(node.get());
+    ASSERT_NE(textNode, nullptr);
+    StderrCapture capture;
+    textNode->setText(std::string(20000, '7'));
+    EXPECT_EQ(textNode->text.getString(), sf::String(std::string(10000, '7')));
+    EXPECT_EQ(capture.text(),
+              "Text of 20000 characters is longer than 10000, showing the first 10000\n");
+}
+
+} // namespace
