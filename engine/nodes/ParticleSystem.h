@@ -49,9 +49,12 @@ public:
     // first particle that cannot be built, with one line on the diagnostics stream, and keeps
     // the particles built so far. A system inside maxNestedSystems other particle systems
     // builds none (one line): a configuration whose particles carry a burst of themselves
-    // would otherwise grow for ever within one update.
+    // would otherwise grow for ever within one update, and every level of nesting multiplies
+    // the bodies launched from one point, whose contact pairs grow with their square. A
+    // particle may carry a system of its own (a spark with a trail); that system's particles
+    // may not.
     void setParticleCount(std::uint32_t count);
-    static constexpr int maxNestedSystems = 3;
+    static constexpr int maxNestedSystems = 2;
 
     // The particles in creation order; each is also one of `children`, which own them. Every
     // entry has a body.

@@ -128,7 +128,7 @@ TEST_F(ParticleSystemTest, AnAbsurdRateMakesABoundedNumberOfEmissionsPerUpdate) 
     EXPECT_GE(system->pending, 0.f);
 }
 
-TEST_F(ParticleSystemTest, ParticlesCarryingABurstOfThemselvesStopAtTheFourthSystem) {
+TEST_F(ParticleSystemTest, ParticlesCarryingABurstOfThemselvesStopAtTheThirdSystem) {
     // Each particle carries a burst of the same particles, built on the burst's first update,
     // whose particles carry the burst again: within one update this never ended.
     TempDir dir;
@@ -142,7 +142,7 @@ TEST_F(ParticleSystemTest, ParticlesCarryingABurstOfThemselvesStopAtTheFourthSys
     ParticleSystem* system =
         make(R"({"burst": true, "particleCount": 2, "particleConfig": ")" + config + R"("})");
     tick(3);
-    // Four systems deep: 1 + 2 + 4 + 8 systems, and the 8 innermost build nothing.
+    // Three systems deep: 1 + 2 + 4 systems, and the 4 innermost build nothing.
     int systems = 0;
     int deepest = 0;
     std::function<void(Node&, int)> visit = [&](Node& node, int depth) {
@@ -156,12 +156,15 @@ TEST_F(ParticleSystemTest, ParticlesCarryingABurstOfThemselvesStopAtTheFourthSys
     };
     visit(*system, 0);
     EXPECT_EQ(deepest, ParticleSystem::maxNestedSystems);
-    EXPECT_EQ(systems, 1 + 2 + 4 + 8);
-    const std::string line = "Particle system inside 3 other particle systems, no particles built";
-    EXPECT_EQ(lines(capture.text()), std::vector<std::string>(8, line));
+    EXPECT_EQ(systems, 1 + 2 + 4);
+    // Only the first two systems built particles, each with its body: the physics step's cost
+    // grows with the square of bodies launched from one point.
+    EXPECT_EQ(world.physics->GetBodyCount(), 2 + 4);
+    const std::string line = "Particle system inside 2 other particle systems, no particles built";
+    EXPECT_EQ(lines(capture.text()), std::vector<std::string>(4, line));
 }
 
-TEST_F(ParticleSystemTest, ParticlesCarryingASystemOfThemselvesStopAtTheFourthSystemWhileLoading) {
+TEST_F(ParticleSystemTest, ParticlesCarryingASystemOfThemselvesStopAtTheThirdSystemWhileLoading) {
     // A continuous system builds its pool while it loads, so each particle's own system builds
     // its pool while the particle is still loading: hundreds of levels deep, ten wide.
     TempDir dir;
@@ -187,9 +190,10 @@ TEST_F(ParticleSystemTest, ParticlesCarryingASystemOfThemselvesStopAtTheFourthSy
     };
     visit(*system, 0);
     EXPECT_EQ(deepest, ParticleSystem::maxNestedSystems);
-    EXPECT_EQ(systems, 1 + 2 + 6 + 18);
-    const std::string line = "Particle system inside 3 other particle systems, no particles built";
-    EXPECT_EQ(lines(capture.text()), std::vector<std::string>(18, line));
+    EXPECT_EQ(systems, 1 + 2 + 6);
+    EXPECT_EQ(world.physics->GetBodyCount(), 2 + 6);
+    const std::string line = "Particle system inside 2 other particle systems, no particles built";
+    EXPECT_EQ(lines(capture.text()), std::vector<std::string>(6, line));
 }
 
 TEST_F(ParticleSystemTest, EachParticleIsLaunchedAtMostOncePerUpdate) {
