@@ -49,10 +49,19 @@ TEST(ApplicationRunTest, BothThreadsRunTheTreeUntilTheWindowIsClosed) {
     app.root = world;
 
     const sf::WindowHandle handle = app.window.getSystemHandle();
-    std::thread user([&] {
+    bool closeRequested = false;
+    auto watch = [&] {
         ASSERT_TRUE(waitFor([&] { return falling->draws > 10 && falling->updates > 10; }));
         ASSERT_TRUE(waitFor([&] { return destroyed == 1; }));
-        EXPECT_TRUE(sendCloseRequest(handle));
+        closeRequested = sendCloseRequest(handle);
+        EXPECT_TRUE(closeRequested);
+    };
+    std::thread user([&] {
+        watch();
+        // A failed step returns early: stop the run so that the failure is reported.
+        if (!closeRequested) {
+            app.running = false;
+        }
     });
     app.run();
     user.join();

@@ -92,7 +92,10 @@ TEST(ObjectPlacerRunTest, ClicksAndKeysInTheWindowPlaceObjectsAndSaveThem) {
     app.root = world;
 
     const sf::WindowHandle window = app.window.getSystemHandle();
-    std::thread designer([&] {
+    bool closeRequested = false;
+    // The designer's steps; a failed step returns early, and the run is then stopped here so
+    // that the failure is reported instead of the window staying open for ever.
+    auto design = [&] {
         ASSERT_TRUE(waitFor([&] { return app.ticks > 5; }));
         // Top-left of the screen, clear of windows other tests open in the middle of it.
         ASSERT_TRUE(xdotool(window, "windowmove --sync WID 0 0"));
@@ -119,7 +122,14 @@ TEST(ObjectPlacerRunTest, ClicksAndKeysInTheWindowPlaceObjectsAndSaveThem) {
 
         ASSERT_TRUE(xdotool(window, "key s"));
         ASSERT_TRUE(waitFor([&] { return std::filesystem::exists("out.json"); }));
-        EXPECT_TRUE(sendCloseRequest(window));
+        closeRequested = sendCloseRequest(window);
+        EXPECT_TRUE(closeRequested);
+    };
+    std::thread designer([&] {
+        design();
+        if (!closeRequested) {
+            app.running = false;
+        }
     });
     testing::internal::CaptureStdout();
     app.run();
