@@ -257,7 +257,8 @@ drain() {
     local until=$((SECONDS + 60))
     press_down Left Right
     while [ "$SECONDS" -lt "$until" ]; do
-        for _ in 1 2 3; do
+        # Screenshots are costly on a two-core machine: one every three seconds.
+        for _ in $(seq 10); do
             check
             xdotool key space
             pause 3
@@ -277,7 +278,7 @@ restart() {
     press_down Up Down
     while [ "$SECONDS" -lt "$until" ]; do
         check
-        pause 5
+        pause 10
         if ! game_over_shown; then
             release_all
             restarts=$((restarts + 1))
