@@ -14,6 +14,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -128,6 +129,23 @@ TEST_F(ParticleSystemTest, AnAbsurdRateMakesABoundedNumberOfEmissionsPerUpdate) 
     EXPECT_GE(system->pending, 0.f);
 }
 
+// The particle systems in `root`'s subtree, and how many systems the deepest one is inside.
+std::pair<int, int> countSystems(Node& root) {
+    int systems = 0;
+    int deepest = 0;
+    std::function<void(Node&, int)> visit = [&](Node& node, int depth) {
+        if (node.getType() == NodeType::ParticleSystem) {
+            ++systems;
+            deepest = std::max(deepest, depth);
+        }
+        for (Node* child : node.children) {
+            visit(*child, depth + (node.getType() == NodeType::ParticleSystem ? 1 : 0));
+        }
+    };
+    visit(root, 0);
+    return {systems, deepest};
+}
+
 TEST_F(ParticleSystemTest, ParticlesCarryingABurstOfThemselvesStopAtTheThirdSystem) {
     // Each particle carries a burst of the same particles, built on the burst's first update,
     // whose particles carry the burst again: within one update this never ended.
@@ -143,18 +161,7 @@ TEST_F(ParticleSystemTest, ParticlesCarryingABurstOfThemselvesStopAtTheThirdSyst
         make(R"({"burst": true, "particleCount": 2, "particleConfig": ")" + config + R"("})");
     tick(3);
     // Three systems deep: 1 + 2 + 4 systems, and the 4 innermost build nothing.
-    int systems = 0;
-    int deepest = 0;
-    std::function<void(Node&, int)> visit = [&](Node& node, int depth) {
-        if (node.getType() == NodeType::ParticleSystem) {
-            ++systems;
-            deepest = std::max(deepest, depth);
-        }
-        for (Node* child : node.children) {
-            visit(*child, depth + (node.getType() == NodeType::ParticleSystem ? 1 : 0));
-        }
-    };
-    visit(*system, 0);
+    const auto [systems, deepest] = countSystems(*system);
     EXPECT_EQ(deepest, ParticleSystem::maxNestedSystems);
     EXPECT_EQ(systems, 1 + 2 + 4);
     // Only the first two systems built particles, each with its body: the physics step's cost
@@ -177,18 +184,7 @@ TEST_F(ParticleSystemTest, ParticlesCarryingASystemOfThemselvesStopAtTheThirdSys
     StderrCapture capture;
     ParticleSystem* system = make(R"({"particleCount": 2, "particleConfig": ")" + config + R"("})");
     tick();
-    int systems = 0;
-    int deepest = 0;
-    std::function<void(Node&, int)> visit = [&](Node& node, int depth) {
-        if (node.getType() == NodeType::ParticleSystem) {
-            ++systems;
-            deepest = std::max(deepest, depth);
-        }
-        for (Node* child : node.children) {
-            visit(*child, depth + (node.getType() == NodeType::ParticleSystem ? 1 : 0));
-        }
-    };
-    visit(*system, 0);
+    const auto [systems, deepest] = countSystems(*system);
     EXPECT_EQ(deepest, ParticleSystem::maxNestedSystems);
     EXPECT_EQ(systems, 1 + 2 + 6);
     EXPECT_EQ(world.physics->GetBodyCount(), 2 + 6);
