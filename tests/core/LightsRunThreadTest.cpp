@@ -2,6 +2,7 @@
 #include "engine/core/World.h"
 #include "engine/nodes/LightNode.h"
 #include "engine/scene/NodeFactory.h"
+#include "support/FrameCounter.h"
 #include "support/TestSupport.h"
 #include "support/WorkingDirectory.h"
 
@@ -9,14 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Counts the frames in which the world was drawn.
-class FrameCounter : public Node {
-public:
-    using Node::Node;
-    void drawSelf(sf::RenderTarget&, sf::RenderStates, float) override { ++frames; }
-    std::atomic<int> frames{0};
-};
 
 // Keeps adding short-lived lights to its scene while the render thread draws it, until enough
 // lights have come and gone under enough frames.

@@ -6,20 +6,13 @@
 #include "game/GameNodeTypes.h"
 #include "game/Level.h"
 #include "nodes/NodeTestFiles.h"
+#include "support/FrameCounter.h"
 #include "support/TestSupport.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
 
 namespace {
-
-// Counts the frames in which the level was drawn.
-class FrameCounter : public Node {
-public:
-    using Node::Node;
-    void drawSelf(sf::RenderTarget&, sf::RenderStates, float) override { ++frames; }
-    std::atomic<int> frames{0};
-};
 
 // Runs the level's spawning on every tick and kills every third spawned object by hand, until
 // enough objects have come and gone under enough frames.

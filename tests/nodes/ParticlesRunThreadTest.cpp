@@ -4,19 +4,13 @@
 #include "engine/core/World.h"
 #include "engine/nodes/ParticleSystem.h"
 #include "engine/scene/NodeFactory.h"
+#include "support/FrameCounter.h"
 #include "support/TestSupport.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
 
 namespace {
-
-class FrameCounter : public Node {
-public:
-    using Node::Node;
-    void drawSelf(sf::RenderTarget&, sf::RenderStates, float) override { ++frames; }
-    std::atomic<int> frames{0};
-};
 
 const char* const particleConfig = R"({"type": "sprite", "size": [3, 3], "despawn": 0.05,
     "body": {"type": "dynamic", "shapes": [{"type": "circle", "radius": 1.5, "density": 1}]}})";
