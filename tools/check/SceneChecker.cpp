@@ -31,6 +31,15 @@ constexpr std::uintmax_t maxFileBytes = std::uintmax_t{64} * 1024 * 1024;
 const std::vector<std::string> worldOnlyKeys = {"gravity", "pixelToMeter", "debug",
                                                 "light",   "ui",           "objects"};
 
+// The keys of the key table's group `name`, in table order.
+std::vector<const KeySpec*> groupKeys(const std::string& name) {
+    std::vector<const KeySpec*> keys;
+    for (const KeySpec& key : keytable::findGroup(name)->keys) {
+        keys.push_back(&key);
+    }
+    return keys;
+}
+
 std::string inQuotes(const std::string& text) {
     return "\"" + text + "\"";
 }
@@ -391,10 +400,7 @@ void SceneChecker::checkFile(const std::string& name) {
 }
 
 void SceneChecker::checkWorld(const Scope& scope, const Json::Value& world) {
-    std::vector<const KeySpec*> keys;
-    for (const KeySpec& key : keytable::findGroup("world")->keys) {
-        keys.push_back(&key);
-    }
+    const std::vector<const KeySpec*> keys = groupKeys("world");
     Scope worldScope = scope;
     if (const Json::Value* scale = jsonread::member(world, "pixelToMeter")) {
         if (scale->isNumeric() && scale->asDouble() > 0 && std::isfinite(scale->asFloat())) {
@@ -405,10 +411,7 @@ void SceneChecker::checkWorld(const Scope& scope, const Json::Value& world) {
 }
 
 void SceneChecker::checkSheet(const Scope& scope, const Json::Value& sheet) {
-    std::vector<const KeySpec*> keys;
-    for (const KeySpec& key : keytable::findGroup("sheet")->keys) {
-        keys.push_back(&key);
-    }
+    const std::vector<const KeySpec*> keys = groupKeys("sheet");
     checkKeys(scope, sheet, keys, nullptr);
 }
 
@@ -918,11 +921,7 @@ void SceneChecker::checkValue(const Scope& scope, const KeySpec& key, const Json
             reportWrongType(scope, value, "an object");
             return;
         }
-        const keytable::KeyGroup* group = keytable::findGroup(key.detail);
-        std::vector<const KeySpec*> keys;
-        for (const KeySpec& inner : group->keys) {
-            keys.push_back(&inner);
-        }
+        const std::vector<const KeySpec*> keys = groupKeys(key.detail);
         checkKeys(scope, value, keys, node);
         if (key.detail == "body" && node != nullptr) {
             if (const Json::Value* shapes = jsonread::member(value, "shapes")) {
@@ -948,11 +947,7 @@ void SceneChecker::checkValue(const Scope& scope, const KeySpec& key, const Json
             reportWrongType(scope, value, "an object");
             return;
         }
-        const keytable::KeyGroup* group = keytable::findGroup(key.detail);
-        std::vector<const KeySpec*> keys;
-        for (const KeySpec& inner : group->keys) {
-            keys.push_back(&inner);
-        }
+        const std::vector<const KeySpec*> keys = groupKeys(key.detail);
         for (const std::string& name : membersInFileOrder(value)) {
             const Scope at{scope.source, memberPath(scope.path, name), scope.pixelToMeter};
             const Json::Value& member = value[name];
@@ -1030,10 +1025,7 @@ void SceneChecker::checkShape(const Scope& scope, const Json::Value& shape, cons
         reportWrongType(scope, shape, "an object (a shape)");
         return;
     }
-    std::vector<const KeySpec*> keys;
-    for (const KeySpec& key : keytable::findGroup("shape")->keys) {
-        keys.push_back(&key);
-    }
+    std::vector<const KeySpec*> keys = groupKeys("shape");
     std::string type = "box";
     if (const Json::Value* typeValue = jsonread::member(shape, "type")) {
         type = typeValue->isString() ? typeValue->asString() : "";
