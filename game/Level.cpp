@@ -11,7 +11,13 @@
 #include <box2d/box2d.h>
 #include <json/value.h>
 
-Level::Level(Application* application) : World(application) {}
+Level::Level(Application* application) : World(application) {
+    if (application != nullptr) {
+        keyHeld = [&keyboard = application->keyboard](sf::Keyboard::Key key) {
+            return keyboard.isKeyPressed(key);
+        };
+    }
+}
 
 Level::~Level() {
     // The objects node is deleted with the World's children, after this; it must not call

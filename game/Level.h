@@ -74,8 +74,8 @@ public:
     // Seeds of the tick's random sources; empty means the operating system's random device.
     // Tests set a fixed sequence.
     SeedSource seedSource;
-    // Real-time state of a key, read for the restart keys; the keyboard's by default. Tests
-    // hold keys through it.
+    // Real-time state of a key, read for the restart keys: the Application's keyboard state, or
+    // sf::Keyboard's without an Application. Tests hold keys through it.
     std::function<bool(sf::Keyboard::Key)> keyHeld = &sf::Keyboard::isKeyPressed;
 
 private:

@@ -48,6 +48,9 @@ Player::Player(World* world) : SpriteNode(world) {
     if (world != nullptr && world->application != nullptr) {
         listenedApplication = world->application;
         listenedApplication->keyListeners.push_back(keyListener.get());
+        keyHeld = [&keyboard = listenedApplication->keyboard](sf::Keyboard::Key key) {
+            return keyboard.isKeyPressed(key);
+        };
     }
 }
 

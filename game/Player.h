@@ -64,7 +64,8 @@ public:
     bool outOfEnergy = false;
     // Animals eaten; counted by the animals.
     std::int32_t eatenCount = 0;
-    // Real-time key state read by the steering and the dash.
+    // Real-time key state read by the steering and the dash: the Application's keyboard state,
+    // or sf::Keyboard's without an Application.
     KeyState keyHeld = &sf::Keyboard::isKeyPressed;
 
 private:

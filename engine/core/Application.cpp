@@ -1,6 +1,7 @@
 #include "engine/core/Application.h"
 
 #include "engine/core/ListenerList.h"
+#include "engine/core/ThreadPriority.h"
 #include "engine/scene/Node.h"
 
 #include <thread>
@@ -16,7 +17,8 @@ sf::Time tickDeadline(sf::Time anchor, long long ticksSinceAnchor) {
 } // namespace
 
 Application::Application(TickClock* clock)
-    : window(sf::VideoMode(1024, 576, 32), "Loading..", sf::Style::Default), transition(this),
+    : threadsBeforeWindow(ThreadPriority::currentThreads()),
+      window(sf::VideoMode(1024, 576, 32), "Loading..", sf::Style::Default), transition(this),
       ownClock(clock ? nullptr : std::make_unique<SystemTickClock>()),
       tickClock(clock ? clock : ownClock.get()) {}
 
@@ -27,9 +29,13 @@ Application::~Application() {
 
 void Application::run() {
     window.setActive(false);
+    // Drawing yields to the logic loop: the graphics driver's threads and the render thread.
+    ThreadPriority::lowerThreadsStartedSince(threadsBeforeWindow);
+    keyboard.start();
     std::thread renderThread(&Application::renderLoop, this);
     logicLoop();
     renderThread.join();
+    keyboard.stop();
     if (window.isOpen()) {
         window.close();
     }
@@ -57,13 +63,39 @@ void Application::setScene(Node* scene) {
 void Application::onTick() {}
 
 void Application::renderLoop() {
+    ThreadPriority::lowerCallingThread();
     sf::Clock frameClock;
     window.setActive(true);
+    renderThreadRunning = true;
     while (running) {
+        releasePendingTextures();
         renderFrame(frameClock);
     }
+    renderThreadRunning = false;
+    releasePendingTextures();
     // Hand the context back so that the main thread can close the window.
     window.setActive(false);
+}
+
+void Application::releaseOnRenderThread(std::unique_ptr<sf::RenderTexture> texture) {
+    if (texture == nullptr) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(releaseMutex);
+    if (renderThreadRunning) {
+        texturesToRelease.push_back(std::move(texture));
+    } else {
+        texture.reset();
+    }
+}
+
+void Application::releasePendingTextures() {
+    std::vector<std::unique_ptr<sf::RenderTexture>> textures;
+    {
+        std::lock_guard<std::mutex> lock(releaseMutex);
+        textures.swap(texturesToRelease);
+    }
+    textures.clear();
 }
 
 void Application::renderFrame(sf::Clock& frameClock) {
@@ -141,10 +173,14 @@ void Application::handleEvent(const sf::Event& event) {
         focused = true;
         break;
     case sf::Event::KeyPressed:
+        keyboard.keyPressed(event.key.code);
         if (focused) {
             forEachListener(keyListeners,
                             [&](KeyListener* listener) { listener->keyPressed(event.key); });
         }
+        break;
+    case sf::Event::KeyReleased:
+        keyboard.keyReleased(event.key.code);
         break;
     case sf::Event::MouseButtonPressed:
         if (focused) {

@@ -1,15 +1,19 @@
 #pragma once
 
 #include "engine/core/InputListeners.h"
+#include "engine/core/KeyboardState.h"
 #include "engine/core/SceneTransition.h"
 #include "engine/core/TickClock.h"
 
 #include <SFML/Graphics/Color.hpp>
+#include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <atomic>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 class Node;
 
@@ -40,12 +44,27 @@ public:
     // One rendered frame: clear, draw the root, display, count. `frameClock` measures frameTime.
     void renderFrame(sf::Clock& frameClock);
     void handleEvent(const sf::Event& event);
+    // Destroys `texture` on the render thread, at the start of its next frame, or at once when
+    // no render thread runs. A render texture the render thread drew into must go this way: the
+    // graphics driver frees its memory only in the context that drew into it. Any thread.
+    void releaseOnRenderThread(std::unique_ptr<sf::RenderTexture> texture);
     // What the window title was last set to by the logic loop ("" before the first second).
     std::string shownTitle() const { return windowTitle; }
 
     // Length of one logic tick: 1/60 s in single precision, whole microseconds.
     static const sf::Time step;
 
+private:
+    // Threads of the process before the window was made; the ones the window's graphics
+    // context starts are drawing threads. Declared before `window` so that it is filled first.
+    std::vector<long> threadsBeforeWindow;
+    // Render textures waiting for the render thread to destroy them, and whether its loop runs.
+    // Declared before the scenes below, whose destruction may still hand textures in.
+    std::mutex releaseMutex;
+    std::vector<std::unique_ptr<sf::RenderTexture>> texturesToRelease;
+    std::atomic<bool> renderThreadRunning{false};
+
+public:
     // --- Window and scene ---
     // The only window, 1024 x 576 pixels; owned. Events are polled on the logic thread; its
     // graphics context belongs to the render thread while run() lasts.
@@ -87,10 +106,15 @@ public:
     std::list<KeyListener*> keyListeners;
     // Told of mouse-button presses, as keyListeners are of keys; not owned; logic thread only.
     std::list<MouseListener*> mouseListeners;
+    // Real-time key state for the logic thread; sampled in the background while run() lasts,
+    // read directly through sf::Keyboard otherwise.
+    KeyboardState keyboard;
 
 private:
     void pollEvents();
     void updateTitle();
+    // Render thread: destroys the textures handed to releaseOnRenderThread.
+    void releasePendingTextures();
 
     std::unique_ptr<TickClock> ownClock;
     TickClock* tickClock;
