@@ -107,7 +107,7 @@ sf::Vector2f World::viewTopLeft(const sf::RenderTarget& target) const {
 }
 
 void World::redrawDebugLayer() {
-    if (!debug || !debugDraw.layerCreated) {
+    if (!debug || !debugDraw.createLayer()) {
         return;
     }
     std::lock_guard<std::recursive_mutex> lock(debugMutex);

@@ -19,17 +19,27 @@ sf::Uint8 toChannel(float value) {
 } // namespace
 
 DebugDraw::DebugDraw(World* world) : world(world) {
-    if (world == nullptr || world->application == nullptr) {
-        return;
+    if (world != nullptr && world->application != nullptr) {
+        layerSize = world->application->window.getSize();
     }
-    const sf::Vector2u size = world->application->window.getSize();
-    layerCreated = layer.create(size.x, size.y);
+}
+
+bool DebugDraw::createLayer() {
+    if (layerTried) {
+        return layerCreated;
+    }
+    layerTried = true;
+    if (layerSize.x == 0 || layerSize.y == 0) {
+        return false;
+    }
+    layerCreated = layer.create(layerSize.x, layerSize.y);
     if (!layerCreated) {
-        diagnostics() << "Physics debug layer of " << size.x << "x" << size.y
+        diagnostics() << "Physics debug layer of " << layerSize.x << "x" << layerSize.y
                       << " pixels could not be created; debug drawing is off" << std::endl;
-        return;
+        return false;
     }
     layer.setActive(false);
+    return true;
 }
 
 DebugDraw::~DebugDraw() = default;

@@ -17,8 +17,8 @@ class World;
 // thread, both under its debugMutex.
 class DebugDraw : public b2Draw, public sf::Drawable {
 public:
-    // The layer takes the size of `world`'s application window; a world without an application
-    // gets no layer, and nothing is drawn.
+    // The layer takes the size `world`'s application window has now; a world without an
+    // application gets no layer, and nothing is drawn.
     explicit DebugDraw(World* world);
     ~DebugDraw() override;
 
@@ -32,6 +32,11 @@ public:
     // A dot of `size` pixels across: the physics library marks edge ends with it.
     void DrawPoint(const b2Vec2& p, float size, const b2Color& color) override;
 
+    // Makes the layer the first time it is called (logic thread, by the World's first redraw
+    // with debug drawing on: a World that never shows it never pays for it); one line when it
+    // cannot be made. Whether the layer exists.
+    bool createLayer();
+
     // Adds the layer onto `target` at the window view's top-left.
     void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
 
@@ -40,13 +45,17 @@ public:
 
     // The World the layer belongs to; not owned. Gives pixelToMeter and the window.
     World* world;
-    // The off-screen layer, window-sized at construction. Drawn on the logic thread.
+    // Size of the layer: the window's when the World was constructed; (0, 0) without a window.
+    sf::Vector2u layerSize;
+    // The off-screen layer, made by createLayer. Drawn on the logic thread.
     sf::RenderTexture layer;
     // The two ends of a segment, reused for every segment.
     sf::Vertex segmentVertices[2];
     // The layer has been redrawn at least once. Set by the World under its debugMutex.
     bool layerReady = false;
-    // The layer exists (there is a window, and creating it worked). Set at construction.
+    // createLayer has run; logic thread.
+    bool layerTried = false;
+    // The layer exists (there is a window, and creating it worked). Set by createLayer.
     bool layerCreated = false;
 
 private:

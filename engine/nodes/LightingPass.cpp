@@ -24,10 +24,15 @@ LightingPass::LightingPass(World* world) : world(world) {
         return;
     }
     loadBlurShader();
-    createTargets(world->application->window.getSize());
+    mapSize = world->application->window.getSize();
 }
 
-LightingPass::~LightingPass() = default;
+LightingPass::~LightingPass() {
+    if (world != nullptr && world->application != nullptr) {
+        world->application->releaseOnRenderThread(std::move(lightMap));
+        world->application->releaseOnRenderThread(std::move(blurTexture));
+    }
+}
 
 void LightingPass::loadBlurShader() {
     std::string vertexSource;
@@ -63,16 +68,15 @@ bool LightingPass::readShaderFile(const char* file, std::string& text) {
     return true;
 }
 
-void LightingPass::createTargets(sf::Vector2u size) {
-    mapReady = lightMap.create(size.x, size.y) && blurTexture.create(size.x, size.y);
+void LightingPass::createTargets() {
+    targetsTried = true;
+    lightMap = std::make_unique<sf::RenderTexture>();
+    blurTexture = std::make_unique<sf::RenderTexture>();
+    mapReady = lightMap->create(mapSize.x, mapSize.y) && blurTexture->create(mapSize.x, mapSize.y);
     if (!mapReady) {
-        diagnostics() << "Light map of " << size.x << "x" << size.y
+        diagnostics() << "Light map of " << mapSize.x << "x" << mapSize.y
                       << " pixels could not be created; lighting is off" << std::endl;
-        return;
     }
-    // The render thread draws into them from now on.
-    lightMap.setActive(false);
-    blurTexture.setActive(false);
 }
 
 void LightingPass::readSettings(const Json::Value& light) {
@@ -120,7 +124,13 @@ void LightingPass::update(sf::Time) {
 }
 
 void LightingPass::draw(sf::RenderTarget& target, sf::RenderStates states) {
-    if (!enabled || !shaderUsable || !mapReady) {
+    if (!enabled || !shaderUsable) {
+        return;
+    }
+    if (!targetsTried) {
+        createTargets();
+    }
+    if (!mapReady) {
         return;
     }
     std::lock_guard<std::recursive_mutex> lock(lightsMutex);
@@ -131,28 +141,28 @@ void LightingPass::draw(sf::RenderTarget& target, sf::RenderStates states) {
 }
 
 void LightingPass::rebuild(const sf::RenderStates& states) {
-    lightMap.clear(ambient);
+    lightMap->clear(ambient);
     sf::RenderStates additive = states;
     additive.blendMode = sf::BlendAdd;
     for (LightNode* light : lights) {
-        light->drawLight(lightMap, additive);
+        light->drawLight(*lightMap, additive);
     }
-    lightMap.display();
+    lightMap->display();
     if (blurReady) {
         blur();
     }
 }
 
 void LightingPass::blur() {
-    const auto [vertical, horizontal] = blurOffsets(lightMap.getSize());
+    const auto [vertical, horizontal] = blurOffsets(lightMap->getSize());
     blurShader->setUniform("offsetFactor", vertical);
-    blurShader->setUniform("source", lightMap.getTexture());
-    runFullPass(blurTexture);
-    blurTexture.display();
+    blurShader->setUniform("source", lightMap->getTexture());
+    runFullPass(*blurTexture);
+    blurTexture->display();
     blurShader->setUniform("offsetFactor", horizontal);
-    blurShader->setUniform("source", blurTexture.getTexture());
-    runFullPass(lightMap);
-    lightMap.display();
+    blurShader->setUniform("source", blurTexture->getTexture());
+    runFullPass(*lightMap);
+    lightMap->display();
 }
 
 void LightingPass::runFullPass(sf::RenderTexture& destination) {
@@ -169,7 +179,7 @@ void LightingPass::runFullPass(sf::RenderTexture& destination) {
 }
 
 void LightingPass::composite(sf::RenderTarget& target, sf::RenderStates states) {
-    const sf::Sprite map(lightMap.getTexture());
+    const sf::Sprite map(lightMap->getTexture());
     states.transform.translate(world->viewTopLeft(target));
     states.blendMode = sf::BlendMultiply;
     target.draw(map, states);

@@ -8,6 +8,7 @@
 #include <SFML/System/Vector2.hpp>
 #include <atomic>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -25,7 +26,9 @@ class World;
 //
 // Threads: update (logic thread) only sets the atomic `dirty` flag. draw (render thread) holds
 // lightsMutex for its whole run; lights register and unregister under the same mutex. Lock
-// order: any node's childrenMutex, then lightsMutex, then a light's transformMutex.
+// order: any node's childrenMutex, then lightsMutex, then a light's transformMutex. The two
+// render textures are made by the first draw and given back to the render thread to destroy:
+// the graphics driver releases a render texture's memory only in the context that drew into it.
 class LightingPass {
 public:
     // Sets up the map and the blur for `world`'s application window. A world without an
@@ -55,10 +58,12 @@ public:
 
     // The owning World; not owned.
     World* world;
-    // The light map, window-sized at construction; drawn on the render thread.
-    sf::RenderTexture lightMap;
-    // Target of the first (vertical) blur pass; render thread.
-    sf::RenderTexture blurTexture;
+    // Size of both render textures: the window's when the pass was constructed.
+    sf::Vector2u mapSize;
+    // The light map; made by the first draw, render thread only. Null until then.
+    std::unique_ptr<sf::RenderTexture> lightMap;
+    // Target of the first (vertical) blur pass; made with the light map, render thread only.
+    std::unique_ptr<sf::RenderTexture> blurTexture;
     // The blur program (assets/shader/fullpass.vert and blur.frag), shared through the resource
     // manager, which keeps it; null until built.
     sf::Shader* blurShader = nullptr;
@@ -76,8 +81,10 @@ public:
     bool shaderUsable = false;
     // Guards `lights` and the light map.
     std::recursive_mutex lightsMutex;
-    // Both render textures exist (there is a window, and creating them worked). Set at
-    // construction.
+    // The first draw has tried to make the render textures. Render thread.
+    bool targetsTried = false;
+    // Both render textures exist (there is a window, and making them worked). Set by the first
+    // draw.
     bool mapReady = false;
     // The blur program was built. Without it the map is used unblurred. Set at construction.
     bool blurReady = false;
@@ -87,7 +94,7 @@ private:
     void loadBlurShader();
     // Reads a shader file's text, with one line naming the file when it cannot.
     static bool readShaderFile(const char* file, std::string& text);
-    void createTargets(sf::Vector2u size);
+    void createTargets();
     void rebuild(const sf::RenderStates& states);
     void blur();
     // Draws the blur program over the whole of `destination` as a full-screen quad.

@@ -9,6 +9,7 @@
 #include <box2d/box2d.h>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -130,3 +131,38 @@ TEST(ApplicationRunTest, ScenesSwappedWhileRenderingAreDeletedOnlyAfterTheBlankF
 }
 
 } // namespace
+
+// Records the thread that destroys it.
+class RecordingTexture : public sf::RenderTexture {
+public:
+    explicit RecordingTexture(std::atomic<std::thread::id>* destroyedOn) : destroyedOn(destroyedOn) {}
+    ~RecordingTexture() override { *destroyedOn = std::this_thread::get_id(); }
+    std::atomic<std::thread::id>* destroyedOn;
+};
+
+// Hands a render texture in from the logic thread and stops once it has been destroyed.
+class ReleasingApplication : public Application {
+public:
+    void onTick() override {
+        if (++ticks == 3) {
+            releaseOnRenderThread(std::make_unique<RecordingTexture>(&destroyedOn));
+        }
+        if (destroyedOn.load() != std::thread::id() || ticks > 600) {
+            running = false;
+        }
+    }
+    std::atomic<std::thread::id> destroyedOn{};
+    int ticks = 0;
+};
+
+TEST(ApplicationRunTest, RenderTexturesAreReleasedOnTheRenderThreadWhileItRuns) {
+    ReleasingApplication app;
+    app.run();
+    EXPECT_NE(app.destroyedOn.load(), std::thread::id()) << "never destroyed";
+    EXPECT_NE(app.destroyedOn.load(), std::this_thread::get_id()) << "destroyed on the logic thread";
+
+    // Without a render thread there is no other place to go: destroyed at once.
+    std::atomic<std::thread::id> destroyedOn{};
+    app.releaseOnRenderThread(std::make_unique<RecordingTexture>(&destroyedOn));
+    EXPECT_EQ(destroyedOn.load(), std::this_thread::get_id());
+}

@@ -89,7 +89,7 @@ TEST_F(DebugDrawSceneTest, StaticFixturesAreDrawnInTheLibrarysGreen) {
 }
 
 TEST_F(DebugDrawSceneTest, OutlinedCircleSitsOnItsCentre) {
-    ASSERT_TRUE(world.debugDraw.layerCreated);
+    ASSERT_TRUE(world.debugDraw.createLayer());
     sf::RenderTexture& layer = world.debugDraw.layer;
     layer.clear(sf::Color::Transparent);
     world.debugDraw.DrawCircle(b2Vec2(2, 1), 0.5f, b2Color(0.5f, 0.9f, 0.5f));
@@ -123,6 +123,7 @@ TEST_F(DebugDrawSceneTest, WithDebugOffNothingIsDrawn) {
     world.update(tick);
     EXPECT_FALSE(world.debug);
     EXPECT_FALSE(world.debugDraw.layerReady);
+    EXPECT_FALSE(world.debugDraw.layerCreated) << "no layer is made for a World that never shows it";
     EXPECT_EQ(frame().getPixel(200, 100), sf::Color::Black);
 }
 

@@ -120,10 +120,13 @@ protected:
 
 TEST_F(LightingPassSceneTest, MapHasTheWindowsSizeAndTheBlurIsBuilt) {
     EXPECT_TRUE(world.lighting.shaderUsable);
-    EXPECT_TRUE(world.lighting.mapReady);
     EXPECT_TRUE(world.lighting.blurReady);
-    EXPECT_EQ(world.lighting.lightMap.getSize(), sf::Vector2u(1024, 576));
-    EXPECT_EQ(world.lighting.blurTexture.getSize(), sf::Vector2u(1024, 576));
+    // The render textures are made by the first frame, on the thread that draws into them.
+    EXPECT_EQ(world.lighting.lightMap, nullptr);
+    frame();
+    ASSERT_TRUE(world.lighting.mapReady);
+    EXPECT_EQ(world.lighting.lightMap->getSize(), sf::Vector2u(1024, 576));
+    EXPECT_EQ(world.lighting.blurTexture->getSize(), sf::Vector2u(1024, 576));
 }
 
 TEST_F(LightingPassSceneTest, AmbientWithoutLightsDarkensAWhiteSceneEvenly) {
@@ -265,6 +268,9 @@ TEST_F(ShaderFilesTest, MissingBrokenOrPipedShadersLeaveTheMapUnblurred) {
         World world(&application);
         EXPECT_EQ(capture.text(), c.message);
         EXPECT_FALSE(world.lighting.blurReady);
+        sf::RenderTexture target;
+        ASSERT_TRUE(target.create(8, 8));
+        world.draw(target, sf::RenderStates::Default, 1.f / 60);
         EXPECT_TRUE(world.lighting.mapReady);
     }
 }
