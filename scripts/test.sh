@@ -56,3 +56,6 @@ cmake --build build/tsan -j"$jobs" --target zeph_thread_tests
 
 echo "== example game against the installed engine"
 scripts/build-example.sh
+
+echo "== soak: two minutes of the real game with random input and restarts"
+scripts/soak.sh 2
