@@ -9,6 +9,8 @@
 #include "engine/scene/Units.h"
 
 #include <SFML/Graphics/Rect.hpp>
+#include <box2d/b2_broad_phase.h>
+#include <box2d/b2_fixture.h>
 #include <box2d/b2_world.h>
 #include <cmath>
 #include <json/value.h>
@@ -37,6 +39,41 @@ float readNonNegative(const Json::Value& json, const char* key, float fallback) 
 bool castable(const b2Vec2& from, const b2Vec2& to) {
     return from.IsValid() && to.IsValid() && (to - from).LengthSquared() > 0.f;
 }
+
+// b2World::RayCast's walk of the broad phase, with one change: a fixture that lets light
+// through is passed over before its shape is tested. It would never clip the ray (the light
+// answers such a hit with the ray's current length, as a miss is answered), so every ray ends
+// where it did, and a ray through many transparent bodies skips their shape tests.
+class BlockingFixtureRayCast {
+public:
+    BlockingFixtureRayCast(const b2World& physics, b2RayCastCallback& light)
+        : broadPhase(physics.GetContactManager().m_broadPhase), light(light) {}
+
+    void cast(const b2Vec2& from, const b2Vec2& to) {
+        b2RayCastInput input;
+        input.p1 = from;
+        input.p2 = to;
+        input.maxFraction = 1.f;
+        broadPhase.RayCast(this, input);
+    }
+
+    // Called by the broad phase for each proxy the ray's remaining segment overlaps.
+    float RayCastCallback(const b2RayCastInput& input, int32 proxyId) {
+        const auto* proxy = static_cast<const b2FixtureProxy*>(broadPhase.GetUserData(proxyId));
+        b2Fixture* fixture = proxy->fixture;
+        b2RayCastOutput output;
+        if (!blocksLight(*fixture) || !fixture->RayCast(&output, input, proxy->childIndex)) {
+            return input.maxFraction;
+        }
+        const float fraction = output.fraction;
+        const b2Vec2 point = (1.f - fraction) * input.p1 + fraction * input.p2;
+        return light.ReportFixture(fixture, point, output.normal, fraction);
+    }
+
+private:
+    const b2BroadPhase& broadPhase;
+    b2RayCastCallback& light;
+};
 } // namespace
 
 LightNode::LightNode(World* world) : Node(world) {
@@ -169,6 +206,7 @@ void LightNode::castRays(sf::Vector2f position) {
     const float scale = world->pixelToMeter;
     const b2Vec2 start(position.x / scale, position.y / scale);
     const float steps = static_cast<float>(segmentCount - 1);
+    BlockingFixtureRayCast rays(*world->physics, *this);
     for (std::uint32_t k = 0; k < segmentCount; ++k) {
         const float theta = angle + static_cast<float>(k) * openingAngle / steps;
         sf::Vector2f rim(std::cos(theta) * radius, std::sin(theta) * radius);
@@ -176,7 +214,7 @@ void LightNode::castRays(sf::Vector2f position) {
         rayFraction = 1;
         const b2Vec2 end((position.x + rim.x) / scale, (position.y + rim.y) / scale);
         if (castable(start, end)) {
-            world->physics->RayCast(this, start, end);
+            rays.cast(start, end);
         }
         if (rayFraction < 1) {
             const float left = 1 - rayFraction;
