@@ -40,40 +40,105 @@ bool castable(const b2Vec2& from, const b2Vec2& to) {
     return from.IsValid() && to.IsValid() && (to - from).LengthSquared() > 0.f;
 }
 
-// b2World::RayCast's walk of the broad phase, with one change: a fixture that lets light
-// through is passed over before its shape is tested. It would never clip the ray (the light
-// answers such a hit with the ray's current length, as a miss is answered), so every ray ends
-// where it did, and a ray through many transparent bodies skips their shape tests.
-class BlockingFixtureRayCast {
+// The light's rays against the fixtures that block light, with every ray ending where
+// b2World::RayCast would end it. Fixtures that let light through never clip a ray (the light
+// answers their hits with the ray's current length, as it answers a miss), so they are left
+// out: the blocking fixtures within the light's reach are found in one query for the whole
+// fan, and each ray is tested against those alone. Where many fixtures block light, the rays
+// walk the broad phase as b2World::RayCast does, passing over transparent fixtures before
+// their shapes are tested.
+class BlockingFixtures {
 public:
-    BlockingFixtureRayCast(const b2World& physics, b2RayCastCallback& light)
-        : broadPhase(physics.GetContactManager().m_broadPhase), light(light) {}
+    // `reach` holds every ray of the fan.
+    BlockingFixtures(const b2World& physics, const b2AABB& reach)
+        : broadPhase(physics.GetContactManager().m_broadPhase) {
+        broadPhase.Query(this, reach);
+    }
 
-    void cast(const b2Vec2& from, const b2Vec2& to) {
+    // Reports the hits of the ray from `from` to `to` to `light` as b2World::RayCast does:
+    // a returned 0 ends the ray, a positive value clips it.
+    void cast(b2RayCastCallback& light, const b2Vec2& from, const b2Vec2& to) {
         b2RayCastInput input;
         input.p1 = from;
         input.p2 = to;
         input.maxFraction = 1.f;
-        broadPhase.RayCast(this, input);
+        if (crowded) {
+            WalkingRay ray{broadPhase, light};
+            broadPhase.RayCast(&ray, input);
+            return;
+        }
+        for (const b2FixtureProxy* proxy : listed) {
+            const float value = report(light, *proxy, input);
+            if (value == 0.f) {
+                return;
+            }
+            if (value > 0.f) {
+                input.maxFraction = value;
+            }
+        }
     }
 
-    // Called by the broad phase for each proxy the ray's remaining segment overlaps.
-    float RayCastCallback(const b2RayCastInput& input, int32 proxyId) {
-        const auto* proxy = static_cast<const b2FixtureProxy*>(broadPhase.GetUserData(proxyId));
-        b2Fixture* fixture = proxy->fixture;
+    // Called by the broad phase's query for each proxy within the reach.
+    bool QueryCallback(int32 proxyId) {
+        const b2FixtureProxy* proxy = proxyOf(broadPhase, proxyId);
+        if (blocksLight(*proxy->fixture)) {
+            listed.push_back(proxy);
+            if (listed.size() > maxListed) {
+                crowded = true;
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    // Beyond this many, testing each ray against every listed fixture costs more than walking
+    // the broad phase, which clips the ray as it goes.
+    static constexpr std::size_t maxListed = 32;
+
+    // A ray walking the broad phase; transparent fixtures are passed over untested.
+    struct WalkingRay {
+        const b2BroadPhase& broadPhase;
+        b2RayCastCallback& light;
+        float RayCastCallback(const b2RayCastInput& input, int32 proxyId) {
+            const b2FixtureProxy* proxy = proxyOf(broadPhase, proxyId);
+            return blocksLight(*proxy->fixture) ? report(light, *proxy, input) : input.maxFraction;
+        }
+    };
+
+    static const b2FixtureProxy* proxyOf(const b2BroadPhase& broadPhase, int32 proxyId) {
+        return static_cast<const b2FixtureProxy*>(broadPhase.GetUserData(proxyId));
+    }
+
+    // The shape test and the report of b2World::RayCast's own callback: a miss keeps the
+    // ray's current length.
+    static float report(b2RayCastCallback& light, const b2FixtureProxy& proxy,
+                        const b2RayCastInput& input) {
         b2RayCastOutput output;
-        if (!blocksLight(*fixture) || !fixture->RayCast(&output, input, proxy->childIndex)) {
+        if (!proxy.fixture->RayCast(&output, input, proxy.childIndex)) {
             return input.maxFraction;
         }
         const float fraction = output.fraction;
         const b2Vec2 point = (1.f - fraction) * input.p1 + fraction * input.p2;
-        return light.ReportFixture(fixture, point, output.normal, fraction);
+        return light.ReportFixture(proxy.fixture, point, output.normal, fraction);
     }
 
-private:
     const b2BroadPhase& broadPhase;
-    b2RayCastCallback& light;
+    std::vector<const b2FixtureProxy*> listed;
+    bool crowded = false;
 };
+
+// The box around the light's circle of `radius` pixels at `position`, in metres, a little
+// larger than the rays' ends so that rounding cannot leave one outside.
+b2AABB reachOf(sf::Vector2f position, float radius, float scale) {
+    const b2Vec2 margin(1e-3f, 1e-3f);
+    b2AABB reach;
+    reach.lowerBound =
+        b2Vec2((position.x - radius) / scale, (position.y - radius) / scale) - margin;
+    reach.upperBound =
+        b2Vec2((position.x + radius) / scale, (position.y + radius) / scale) + margin;
+    return reach;
+}
 } // namespace
 
 LightNode::LightNode(World* world) : Node(world) {
@@ -206,7 +271,7 @@ void LightNode::castRays(sf::Vector2f position) {
     const float scale = world->pixelToMeter;
     const b2Vec2 start(position.x / scale, position.y / scale);
     const float steps = static_cast<float>(segmentCount - 1);
-    BlockingFixtureRayCast rays(*world->physics, *this);
+    BlockingFixtures blocking(*world->physics, reachOf(position, radius, scale));
     for (std::uint32_t k = 0; k < segmentCount; ++k) {
         const float theta = angle + static_cast<float>(k) * openingAngle / steps;
         sf::Vector2f rim(std::cos(theta) * radius, std::sin(theta) * radius);
@@ -214,7 +279,7 @@ void LightNode::castRays(sf::Vector2f position) {
         rayFraction = 1;
         const b2Vec2 end((position.x + rim.x) / scale, (position.y + rim.y) / scale);
         if (castable(start, end)) {
-            rays.cast(start, end);
+            blocking.cast(*this, start, end);
         }
         if (rayFraction < 1) {
             const float left = 1 - rayFraction;

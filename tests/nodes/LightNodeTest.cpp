@@ -235,36 +235,43 @@ std::string crowdMember(float x, float y, bool circle, bool letsLightThrough) {
 }
 
 TEST(LightNodeTest, RaysEndWhereThePhysicsWorldsRayCastEndsThem) {
-    World world(nullptr);
-    // A crowd around the light: every other body lets light through.
-    for (int i = 0; i < 60; ++i) {
-        addNode(world,
-                crowdMember(20 + (i % 10) * 37.f, 20 + (i / 10) * 41.f, i % 3 == 0, i % 2 == 0));
-    }
-    const sf::Vector2f position(190, 120);
-    LightNode* light = addLight(world, R"({"type": "light", "position": [190, 120],
-        "radius": 200})");
-    world.update(tick);
-    ASSERT_FALSE(light->hidden);
-    const float scale = world.pixelToMeter;
-    const b2Vec2 start(position.x / scale, position.y / scale);
-    const float steps = static_cast<float>(light->segmentCount - 1);
-    int shortened = 0;
-    for (std::uint32_t k = 0; k < light->segmentCount; ++k) {
-        SCOPED_TRACE(k);
-        const float theta = light->angle + static_cast<float>(k) * light->openingAngle / steps;
-        sf::Vector2f rim(std::cos(theta) * light->radius, std::sin(theta) * light->radius);
-        NearestBlockingHit hit;
-        world.physics->RayCast(&hit, start,
-                               b2Vec2((position.x + rim.x) / scale, (position.y + rim.y) / scale));
-        if (hit.nearest < 1) {
-            rim *= hit.nearest;
-            ++shortened;
+    // Crowds around the light with a few or with many bodies that block light.
+    struct Case {
+        int bodies;
+        int transparentEvery; // every n-th body lets light through
+    };
+    for (const Case c : {Case{60, 2}, Case{60, 6}, Case{120, 3}}) {
+        SCOPED_TRACE(std::to_string(c.bodies) + " bodies, every " +
+                     std::to_string(c.transparentEvery) + "th transparent");
+        World world(nullptr);
+        for (int i = 0; i < c.bodies; ++i) {
+            addNode(world, crowdMember(20 + (i % 10) * 37.f, 20 + (i / 10) * 41.f, i % 3 == 0,
+                                       i % c.transparentEvery == 0));
         }
-        EXPECT_EQ(light->fanVertices[k + 1].position, rim);
+        const sf::Vector2f position(190, 120);
+        LightNode* light = addLight(world, R"({"type": "light", "position": [190, 120],
+            "radius": 200})");
+        world.update(tick);
+        ASSERT_FALSE(light->hidden);
+        const float scale = world.pixelToMeter;
+        const b2Vec2 start(position.x / scale, position.y / scale);
+        const float steps = static_cast<float>(light->segmentCount - 1);
+        int shortened = 0;
+        for (std::uint32_t k = 0; k < light->segmentCount; ++k) {
+            SCOPED_TRACE(k);
+            const float theta = light->angle + static_cast<float>(k) * light->openingAngle / steps;
+            sf::Vector2f rim(std::cos(theta) * light->radius, std::sin(theta) * light->radius);
+            NearestBlockingHit hit;
+            world.physics->RayCast(
+                &hit, start, b2Vec2((position.x + rim.x) / scale, (position.y + rim.y) / scale));
+            if (hit.nearest < 1) {
+                rim *= hit.nearest;
+                ++shortened;
+            }
+            EXPECT_EQ(light->fanVertices[k + 1].position, rim);
+        }
+        EXPECT_GT(shortened, 0);
     }
-    EXPECT_GT(shortened, 0);
-    EXPECT_LT(shortened, static_cast<int>(light->segmentCount));
 }
 
 TEST(LightNodeTest, BodyWithoutNodeCastsAShadow) {
