@@ -87,10 +87,14 @@ inline bool Node::updateOwn(sf::Time dt, float seconds) {
     if (body != nullptr && (!synced || !sameBits(*body, world->pixelToMeter, syncedState))) {
         syncFromBody();
     }
-    lifetime -= seconds;
-    if (lifetime < 0) {
-        dead = true;
-        return false;
+    // An endless lifetime stays endless (the tick is never endless); not writing it keeps
+    // the node's line clean.
+    if (lifetime != std::numeric_limits<float>::infinity()) {
+        lifetime -= seconds;
+        if (lifetime < 0) {
+            dead = true;
+            return false;
+        }
     }
     if (callsUpdateSelf()) {
         updateSelf(dt);
