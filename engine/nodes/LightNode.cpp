@@ -67,13 +67,20 @@ public:
             broadPhase.RayCast(&ray, input);
             return;
         }
-        for (const b2FixtureProxy* proxy : listed) {
-            const float value = report(light, *proxy, input);
+        b2AABB segment = segmentBox(input);
+        for (const Listed& entry : listed) {
+            // The broad phase's own test: a fixture whose fat box misses the ray's remaining
+            // segment cannot end the ray.
+            if (!b2TestOverlap(entry.fatBox, segment)) {
+                continue;
+            }
+            const float value = report(light, *entry.proxy, input);
             if (value == 0.f) {
                 return;
             }
             if (value > 0.f) {
                 input.maxFraction = value;
+                segment = segmentBox(input);
             }
         }
     }
@@ -82,7 +89,7 @@ public:
     bool QueryCallback(int32 proxyId) {
         const b2FixtureProxy* proxy = proxyOf(broadPhase, proxyId);
         if (blocksLight(*proxy->fixture)) {
-            listed.push_back(proxy);
+            listed.push_back({proxy, broadPhase.GetFatAABB(proxyId)});
             if (listed.size() > maxListed) {
                 crowded = true;
                 return false;
@@ -106,6 +113,20 @@ private:
         }
     };
 
+    struct Listed {
+        const b2FixtureProxy* proxy;
+        b2AABB fatBox;
+    };
+
+    // The box around the part of the ray still to be tested, as the broad phase makes it.
+    static b2AABB segmentBox(const b2RayCastInput& input) {
+        const b2Vec2 end = input.p1 + input.maxFraction * (input.p2 - input.p1);
+        b2AABB box;
+        box.lowerBound = b2Min(input.p1, end);
+        box.upperBound = b2Max(input.p1, end);
+        return box;
+    }
+
     static const b2FixtureProxy* proxyOf(const b2BroadPhase& broadPhase, int32 proxyId) {
         return static_cast<const b2FixtureProxy*>(broadPhase.GetUserData(proxyId));
     }
@@ -124,7 +145,7 @@ private:
     }
 
     const b2BroadPhase& broadPhase;
-    std::vector<const b2FixtureProxy*> listed;
+    std::vector<Listed> listed;
     bool crowded = false;
 };
 
