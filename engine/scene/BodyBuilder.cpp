@@ -255,7 +255,7 @@ void buildFixtures(Node& node, const Json::Value& body, const PresentKeys& bodyK
     const Json::Value* shapes = readShapes(bodyKeys);
     b2Body* created = node.body;
     MassCheck massCheck(created->GetType() == b2_dynamicBody, created->IsFixedRotation());
-    const ShapeContext context{scale, node.flipped};
+    ShapeContext context{scale, node.flipped};
     for (Json::ArrayIndex i = 0; shapes != nullptr && i < shapes->size(); ++i) {
         const Json::Value& shape = (*shapes)[i];
         if (!shape.isObject()) {
@@ -267,6 +267,7 @@ void buildFixtures(Node& node, const Json::Value& body, const PresentKeys& bodyK
         const std::string type =
             typeValue != nullptr ? jsonread::asString(*typeValue, "type", "box") : "box";
         b2FixtureDef fixture = readFixtureDef(shapeKeys);
+        context.members = &shapeKeys;
         const std::unique_ptr<b2Shape> geometry = buildShape(type, shape, context);
         if (!geometry) {
             continue;

@@ -9,6 +9,7 @@
 
 #include <box2d/b2_polygon_shape.h>
 #include <cmath>
+#include <optional>
 #include <ostream>
 
 namespace {
@@ -33,7 +34,8 @@ sf::Vector2f readCentre(const Json::Value* origin) {
 std::unique_ptr<b2Shape> buildBoxShape(const Json::Value& shape, const ShapeContext& context) {
     using physicsread::readFoundNumber;
     const float scale = context.pixelToMeter;
-    const PresentKeys keys(shape);
+    std::optional<PresentKeys> ownKeys;
+    const PresentKeys& keys = context.members ? *context.members : ownKeys.emplace(shape);
     const float width = readFoundNumber(keys.find("width"), "width", kDefaultBoxSide);
     const float height = readFoundNumber(keys.find("height"), "height", kDefaultBoxSide);
     const float angle = physicsread::readFoundAngle(keys.find("angle"), "angle", 0.f);
