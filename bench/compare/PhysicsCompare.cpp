@@ -1,6 +1,7 @@
 #include "PhysicsCompare.h"
 
 #include "engine/core/World.h"
+#include "engine/scene/JsonFiles.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/Units.h"
 
@@ -221,15 +222,22 @@ Comparison compareBuildInclude(int boxes, bool quick, const std::string& directo
     writeJson(includingFile, boxScene(boxes, boxFile));
     writeJson(wholeFile, boxScene(boxes, ""));
 
+    // Each scene file is parsed and its children built as one load: the scene's own file is
+    // then not one of the load budget's 1,000 file reads, and its 1,000 includes fit in it.
+    auto loadScene = [](World& world, const std::string& path) {
+        Json::Value scene;
+        if (loadJsonFile(path, scene) && scene.isObject()) {
+            loadChildren(scene["children"], &world);
+        }
+    };
     // Making the empty worlds and deleting the last load is not timed.
     std::unique_ptr<World> including;
     std::unique_ptr<World> whole;
     Comparison result = interleaved(
         "build-include-" + std::to_string(boxes), quick ? 30 : 100,
         [&] { including = std::make_unique<World>(nullptr); },
-        [&] { loadNodeFile(including.get(), includingFile); },
-        [&] { whole = std::make_unique<World>(nullptr); },
-        [&] { loadNodeFile(whole.get(), wholeFile); });
+        [&] { loadScene(*including, includingFile); },
+        [&] { whole = std::make_unique<World>(nullptr); }, [&] { loadScene(*whole, wholeFile); });
     auto bodiesOf = [](World& world) {
         return world.children.empty() ? std::vector<b2Body*>{} : dynamicBodies(*world.physics);
     };

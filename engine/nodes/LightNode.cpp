@@ -9,6 +9,8 @@
 #include "engine/scene/Units.h"
 
 #include <SFML/Graphics/Rect.hpp>
+#include <box2d/b2_broad_phase.h>
+#include <box2d/b2_fixture.h>
 #include <box2d/b2_world.h>
 #include <cmath>
 #include <json/value.h>
@@ -36,6 +38,127 @@ float readNonNegative(const Json::Value& json, const char* key, float fallback) 
 // The physics library aborts on a ray of zero or undefined length.
 bool castable(const b2Vec2& from, const b2Vec2& to) {
     return from.IsValid() && to.IsValid() && (to - from).LengthSquared() > 0.f;
+}
+
+// The light's rays against the fixtures that block light, with every ray ending where
+// b2World::RayCast would end it. Fixtures that let light through never clip a ray (the light
+// answers their hits with the ray's current length, as it answers a miss), so they are left
+// out: the blocking fixtures within the light's reach are found in one query for the whole
+// fan, and each ray is tested against those alone. Where many fixtures block light, the rays
+// walk the broad phase as b2World::RayCast does, passing over transparent fixtures before
+// their shapes are tested.
+class BlockingFixtures {
+public:
+    // `reach` holds every ray of the fan.
+    BlockingFixtures(const b2World& physics, const b2AABB& reach)
+        : broadPhase(physics.GetContactManager().m_broadPhase) {
+        broadPhase.Query(this, reach);
+    }
+
+    // Reports the hits of the ray from `from` to `to` to `light` as b2World::RayCast does:
+    // a returned 0 ends the ray, a positive value clips it.
+    void cast(b2RayCastCallback& light, const b2Vec2& from, const b2Vec2& to) {
+        b2RayCastInput input;
+        input.p1 = from;
+        input.p2 = to;
+        input.maxFraction = 1.f;
+        if (crowded) {
+            WalkingRay ray{broadPhase, light};
+            broadPhase.RayCast(&ray, input);
+            return;
+        }
+        b2AABB segment = segmentBox(input);
+        for (const Listed& entry : listed) {
+            // The broad phase's own test: a fixture whose fat box misses the ray's remaining
+            // segment cannot end the ray.
+            if (!b2TestOverlap(entry.fatBox, segment)) {
+                continue;
+            }
+            const float value = report(light, *entry.proxy, input);
+            if (value == 0.f) {
+                return;
+            }
+            if (value > 0.f) {
+                input.maxFraction = value;
+                segment = segmentBox(input);
+            }
+        }
+    }
+
+    // Called by the broad phase's query for each proxy within the reach.
+    bool QueryCallback(int32 proxyId) {
+        const b2FixtureProxy* proxy = proxyOf(broadPhase, proxyId);
+        if (blocksLight(*proxy->fixture)) {
+            listed.push_back({proxy, broadPhase.GetFatAABB(proxyId)});
+            if (listed.size() > maxListed) {
+                crowded = true;
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    // Beyond this many, testing each ray against every listed fixture costs more than walking
+    // the broad phase, which clips the ray as it goes.
+    static constexpr std::size_t maxListed = 32;
+
+    // A ray walking the broad phase; transparent fixtures are passed over untested.
+    struct WalkingRay {
+        const b2BroadPhase& broadPhase;
+        b2RayCastCallback& light;
+        float RayCastCallback(const b2RayCastInput& input, int32 proxyId) {
+            const b2FixtureProxy* proxy = proxyOf(broadPhase, proxyId);
+            return blocksLight(*proxy->fixture) ? report(light, *proxy, input) : input.maxFraction;
+        }
+    };
+
+    struct Listed {
+        const b2FixtureProxy* proxy;
+        b2AABB fatBox;
+    };
+
+    // The box around the part of the ray still to be tested, as the broad phase makes it.
+    static b2AABB segmentBox(const b2RayCastInput& input) {
+        const b2Vec2 end = input.p1 + input.maxFraction * (input.p2 - input.p1);
+        b2AABB box;
+        box.lowerBound = b2Min(input.p1, end);
+        box.upperBound = b2Max(input.p1, end);
+        return box;
+    }
+
+    static const b2FixtureProxy* proxyOf(const b2BroadPhase& broadPhase, int32 proxyId) {
+        return static_cast<const b2FixtureProxy*>(broadPhase.GetUserData(proxyId));
+    }
+
+    // The shape test and the report of b2World::RayCast's own callback: a miss keeps the
+    // ray's current length.
+    static float report(b2RayCastCallback& light, const b2FixtureProxy& proxy,
+                        const b2RayCastInput& input) {
+        b2RayCastOutput output;
+        if (!proxy.fixture->RayCast(&output, input, proxy.childIndex)) {
+            return input.maxFraction;
+        }
+        const float fraction = output.fraction;
+        const b2Vec2 point = (1.f - fraction) * input.p1 + fraction * input.p2;
+        return light.ReportFixture(proxy.fixture, point, output.normal, fraction);
+    }
+
+    const b2BroadPhase& broadPhase;
+    std::vector<Listed> listed;
+    bool crowded = false;
+};
+
+// The box around the light's circle of `radius` pixels at `position`, in metres, a little
+// larger than the rays' ends so that rounding cannot leave one outside.
+b2AABB reachOf(sf::Vector2f position, float radius, float scale) {
+    const b2Vec2 margin(1e-3f, 1e-3f);
+    b2AABB reach;
+    reach.lowerBound =
+        b2Vec2((position.x - radius) / scale, (position.y - radius) / scale) - margin;
+    reach.upperBound =
+        b2Vec2((position.x + radius) / scale, (position.y + radius) / scale) + margin;
+    return reach;
 }
 } // namespace
 
@@ -169,6 +292,7 @@ void LightNode::castRays(sf::Vector2f position) {
     const float scale = world->pixelToMeter;
     const b2Vec2 start(position.x / scale, position.y / scale);
     const float steps = static_cast<float>(segmentCount - 1);
+    BlockingFixtures blocking(*world->physics, reachOf(position, radius, scale));
     for (std::uint32_t k = 0; k < segmentCount; ++k) {
         const float theta = angle + static_cast<float>(k) * openingAngle / steps;
         sf::Vector2f rim(std::cos(theta) * radius, std::sin(theta) * radius);
@@ -176,7 +300,7 @@ void LightNode::castRays(sf::Vector2f position) {
         rayFraction = 1;
         const b2Vec2 end((position.x + rim.x) / scale, (position.y + rim.y) / scale);
         if (castable(start, end)) {
-            world->physics->RayCast(this, start, end);
+            blocking.cast(*this, start, end);
         }
         if (rayFraction < 1) {
             const float left = 1 - rayFraction;

@@ -20,7 +20,7 @@ namespace {
 using jsonread::member;
 using jsonread::reportWrongType;
 using physicsread::isFinite;
-using physicsread::readNumber;
+using physicsread::readFoundNumber;
 using physicsread::toMetres;
 
 // An anchor offset in metres; the sum with its body's position is checked afterwards.
@@ -109,8 +109,8 @@ b2Joint* buildJoint(const Json::Value& body, b2Body* parentBody, b2Body* own, fl
     return createJoint(type, parentBody, own, anchorA, anchorB);
 }
 
-b2BodyType readBodyType(const Json::Value& body) {
-    const std::string type = jsonread::readString(body, "type", "dynamic");
+b2BodyType readBodyType(const Json::Value& typeValue) {
+    const std::string type = jsonread::asString(typeValue, "type", "dynamic");
     if (type == "dynamic") {
         return b2_dynamicBody;
     }
@@ -121,8 +121,9 @@ b2BodyType readBodyType(const Json::Value& body) {
 }
 
 // "position" in metres, relative to `base`; null (reported) when it is not usable.
-std::optional<b2Vec2> readPosition(const Json::Value& body, const b2Vec2& base, float scale) {
-    const std::optional<sf::Vector2f> pixels = jsonread::readPointMember(body, "position");
+std::optional<b2Vec2> readPosition(const Json::Value* position, const b2Vec2& base,
+                                   float scale) {
+    const std::optional<sf::Vector2f> pixels = jsonread::readFoundPoint(position, "position");
     if (!pixels) {
         return std::nullopt;
     }
@@ -139,83 +140,82 @@ std::optional<b2Vec2> readPosition(const Json::Value& body, const b2Vec2& base, 
 }
 
 // The body keys over the definition's own defaults; the body type defaults to dynamic.
-b2BodyDef readBodyDef(const Json::Value& body, const Json::Value& placement, const b2Vec2& base,
-                      float scale) {
-    const PresentKeys keys(body);
-    const PresentKeys placed(placement);
+b2BodyDef readBodyDef(const PresentKeys& keys, const BodyPlacement& placement,
+                      const b2Vec2& base, float scale) {
+    using jsonread::asBool;
+    using physicsread::readFoundAngle;
+    using physicsread::readFoundNumber;
     b2BodyDef def;
-    if (keys.has("active")) {
-        def.enabled = jsonread::readBool(body, "active", def.enabled);
+    const Json::Value* value = nullptr;
+    if ((value = keys.find("active")) != nullptr) {
+        def.enabled = asBool(*value, "active", def.enabled);
     }
-    if (keys.has("allowSleep")) {
-        def.allowSleep = jsonread::readBool(body, "allowSleep", def.allowSleep);
+    if ((value = keys.find("allowSleep")) != nullptr) {
+        def.allowSleep = asBool(*value, "allowSleep", def.allowSleep);
     }
-    if (placed.has("angle")) {
-        def.angle = physicsread::readAngle(placement, "angle", def.angle);
-    } else if (keys.has("angle")) {
-        def.angle = physicsread::readAngle(body, "angle", def.angle);
+    value = placement.angle != nullptr ? placement.angle : keys.find("angle");
+    if (value != nullptr) {
+        def.angle = readFoundAngle(value, "angle", def.angle);
     }
-    if (keys.has("angularDamping")) {
-        def.angularDamping = readNumber(body, "angularDamping", def.angularDamping, 0.f);
+    if ((value = keys.find("angularDamping")) != nullptr) {
+        def.angularDamping = readFoundNumber(value, "angularDamping", def.angularDamping, 0.f);
     }
-    if (keys.has("angularVelocity")) {
-        def.angularVelocity =
-            physicsread::readAngle(body, "angularVelocity", def.angularVelocity);
+    if ((value = keys.find("angularVelocity")) != nullptr) {
+        def.angularVelocity = readFoundAngle(value, "angularVelocity", def.angularVelocity);
     }
-    if (keys.has("awake")) {
-        def.awake = jsonread::readBool(body, "awake", def.awake);
+    if ((value = keys.find("awake")) != nullptr) {
+        def.awake = asBool(*value, "awake", def.awake);
     }
-    if (keys.has("bullet")) {
-        def.bullet = jsonread::readBool(body, "bullet", def.bullet);
+    if ((value = keys.find("bullet")) != nullptr) {
+        def.bullet = asBool(*value, "bullet", def.bullet);
     }
-    if (keys.has("fixedRotation")) {
-        def.fixedRotation = jsonread::readBool(body, "fixedRotation", def.fixedRotation);
+    if ((value = keys.find("fixedRotation")) != nullptr) {
+        def.fixedRotation = asBool(*value, "fixedRotation", def.fixedRotation);
     }
-    if (keys.has("gravityScale")) {
-        def.gravityScale = readNumber(body, "gravityScale", def.gravityScale);
+    if ((value = keys.find("gravityScale")) != nullptr) {
+        def.gravityScale = readFoundNumber(value, "gravityScale", def.gravityScale);
     }
-    if (keys.has("linearDamping")) {
-        def.linearDamping = readNumber(body, "linearDamping", def.linearDamping, 0.f);
+    if ((value = keys.find("linearDamping")) != nullptr) {
+        def.linearDamping = readFoundNumber(value, "linearDamping", def.linearDamping, 0.f);
     }
-    if (keys.has("linearVelocity")) {
-        if (const std::optional<sf::Vector2f> velocity =
-                jsonread::readPointMember(body, "linearVelocity")) {
-            def.linearVelocity =
-                toMetres(*velocity, scale, "linearVelocity").value_or(def.linearVelocity);
-        }
+    if (const std::optional<sf::Vector2f> velocity =
+            jsonread::readFoundPoint(keys.find("linearVelocity"), "linearVelocity")) {
+        def.linearVelocity =
+            toMetres(*velocity, scale, "linearVelocity").value_or(def.linearVelocity);
     }
-    if (placed.has("position")) {
-        def.position = readPosition(placement, base, scale).value_or(def.position);
-    } else if (keys.has("position")) {
-        def.position = readPosition(body, base, scale).value_or(def.position);
+    value = placement.position != nullptr ? placement.position : keys.find("position");
+    if (value != nullptr) {
+        def.position = readPosition(value, base, scale).value_or(def.position);
     }
-    def.type = keys.has("type") ? readBodyType(body) : b2_dynamicBody;
+    value = keys.find("type");
+    def.type = value != nullptr ? readBodyType(*value) : b2_dynamicBody;
     return def;
 }
 
 // The shape's filter and material keys over the definition's own defaults. "mask" lists the
 // categories the fixture does not collide with: none unless given.
-b2FixtureDef readFixtureDef(const Json::Value& shape) {
-    const PresentKeys keys(shape);
+b2FixtureDef readFixtureDef(const PresentKeys& keys) {
     b2FixtureDef fixture;
-    if (keys.has("category")) {
+    const Json::Value* value = nullptr;
+    if ((value = keys.find("category")) != nullptr) {
         fixture.filter.categoryBits = static_cast<uint16>(static_cast<unsigned>(
-            jsonread::readInt(shape, "category", fixture.filter.categoryBits)));
+            jsonread::asInt(*value, "category", fixture.filter.categoryBits)));
     }
-    const int mask = keys.has("mask") ? jsonread::readInt(shape, "mask", 0) : 0;
+    value = keys.find("mask");
+    const int mask = value != nullptr ? jsonread::asInt(*value, "mask", 0) : 0;
     fixture.filter.maskBits = static_cast<uint16>(~static_cast<unsigned>(mask));
     fixture.filter.groupIndex = 0;
-    if (keys.has("density")) {
-        fixture.density = readNumber(shape, "density", fixture.density, 0.f);
+    if ((value = keys.find("density")) != nullptr) {
+        fixture.density = readFoundNumber(value, "density", fixture.density, 0.f);
     }
-    if (keys.has("friction")) {
-        fixture.friction = readNumber(shape, "friction", fixture.friction, 0.f);
+    if ((value = keys.find("friction")) != nullptr) {
+        fixture.friction = readFoundNumber(value, "friction", fixture.friction, 0.f);
     }
-    if (keys.has("restitution")) {
-        fixture.restitution = readNumber(shape, "restitution", fixture.restitution, 0.f);
+    if ((value = keys.find("restitution")) != nullptr) {
+        fixture.restitution = readFoundNumber(value, "restitution", fixture.restitution, 0.f);
     }
-    if (keys.has("isSensor")) {
-        fixture.isSensor = jsonread::readBool(shape, "isSensor", fixture.isSensor);
+    if ((value = keys.find("isSensor")) != nullptr) {
+        fixture.isSensor = jsonread::asBool(*value, "isSensor", fixture.isSensor);
     }
     return fixture;
 }
@@ -239,8 +239,8 @@ bool massIsUsable(const MassCheck& massCheck, const b2Shape& geometry, float den
     return true;
 }
 
-const Json::Value* readShapes(const Json::Value& body) {
-    const Json::Value* shapes = member(body, "shapes");
+const Json::Value* readShapes(const PresentKeys& bodyKeys) {
+    const Json::Value* shapes = bodyKeys.find("shapes");
     if (shapes != nullptr && !shapes->isArray()) {
         reportWrongType("shapes", "an array");
         return nullptr;
@@ -250,19 +250,24 @@ const Json::Value* readShapes(const Json::Value& body) {
 
 // One fixture per usable entry of "shapes", each followed by a joint to `parentBody` when
 // there is one.
-void buildFixtures(Node& node, const Json::Value& body, b2Body* parentBody, float scale) {
-    const Json::Value* shapes = readShapes(body);
+void buildFixtures(Node& node, const Json::Value& body, const PresentKeys& bodyKeys,
+                   b2Body* parentBody, float scale) {
+    const Json::Value* shapes = readShapes(bodyKeys);
     b2Body* created = node.body;
     MassCheck massCheck(created->GetType() == b2_dynamicBody, created->IsFixedRotation());
-    const ShapeContext context{scale, node.flipped};
+    ShapeContext context{scale, node.flipped};
     for (Json::ArrayIndex i = 0; shapes != nullptr && i < shapes->size(); ++i) {
         const Json::Value& shape = (*shapes)[i];
         if (!shape.isObject()) {
             diagnostics() << "Shape " << i << " should be an object, shape skipped" << std::endl;
             continue;
         }
-        const std::string type = jsonread::readString(shape, "type", "box");
-        b2FixtureDef fixture = readFixtureDef(shape);
+        const PresentKeys shapeKeys(shape);
+        const Json::Value* typeValue = shapeKeys.find("type");
+        const std::string type =
+            typeValue != nullptr ? jsonread::asString(*typeValue, "type", "box") : "box";
+        b2FixtureDef fixture = readFixtureDef(shapeKeys);
+        context.members = &shapeKeys;
         const std::unique_ptr<b2Shape> geometry = buildShape(type, shape, context);
         if (!geometry) {
             continue;
@@ -326,6 +331,10 @@ void giveUnitMassWhenMassless(b2Body* body) {
 } // namespace
 
 void buildBody(Node& node, const Json::Value& body, const Json::Value& placement) {
+    buildBody(node, body, BodyPlacement{member(placement, "angle"), member(placement, "position")});
+}
+
+void buildBody(Node& node, const Json::Value& body, const BodyPlacement& placement) {
     if (!body.isObject()) {
         reportWrongType("body", "an object");
         return;
@@ -338,9 +347,10 @@ void buildBody(Node& node, const Json::Value& body, const Json::Value& placement
     b2Body* parentBody = parentBodyOf(node, *world);
     const b2Vec2 base = parentBody != nullptr ? parentBody->GetPosition() : b2Vec2_zero;
 
-    b2BodyDef def = readBodyDef(body, placement, base, scale);
+    const PresentKeys keys(body);
+    b2BodyDef def = readBodyDef(keys, placement, base, scale);
     def.userData.pointer = reinterpret_cast<uintptr_t>(&node);
     node.body = world->physics->CreateBody(&def);
-    buildFixtures(node, body, parentBody, scale);
+    buildFixtures(node, body, keys, parentBody, scale);
     giveUnitMassWhenMassless(node.body);
 }

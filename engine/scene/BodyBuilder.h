@@ -12,3 +12,12 @@ class Node;
 // body's own (the node's rotation and position).
 void buildBody(Node& node, const Json::Value& body,
                const Json::Value& placement = Json::Value::nullSingleton());
+
+// The node's own rotation and position, already looked up in its description (null when
+// absent); present ones take the place of the body's "angle" and "position".
+struct BodyPlacement {
+    const Json::Value* angle = nullptr;
+    const Json::Value* position = nullptr;
+};
+// buildBody with the placement given by its values.
+void buildBody(Node& node, const Json::Value& body, const BodyPlacement& placement);

@@ -4,10 +4,12 @@
 #include "engine/scene/JsonRead.h"
 #include "engine/scene/PhysicsGuards.h"
 #include "engine/scene/PhysicsRead.h"
+#include "engine/scene/PresentKeys.h"
 #include "engine/scene/Units.h"
 
 #include <box2d/b2_polygon_shape.h>
 #include <cmath>
+#include <optional>
 #include <ostream>
 
 namespace {
@@ -16,8 +18,7 @@ namespace {
 constexpr float kDefaultBoxSide = 1.f;
 
 // The box's "origin" in pixels: the centre of the box relative to the body origin.
-sf::Vector2f readCentre(const Json::Value& shape) {
-    const Json::Value* origin = jsonread::member(shape, "origin");
+sf::Vector2f readCentre(const Json::Value* origin) {
     if (origin == nullptr) {
         return {};
     }
@@ -31,11 +32,14 @@ sf::Vector2f readCentre(const Json::Value& shape) {
 } // namespace
 
 std::unique_ptr<b2Shape> buildBoxShape(const Json::Value& shape, const ShapeContext& context) {
+    using physicsread::readFoundNumber;
     const float scale = context.pixelToMeter;
-    const float width = physicsread::readNumber(shape, "width", kDefaultBoxSide);
-    const float height = physicsread::readNumber(shape, "height", kDefaultBoxSide);
-    const float angle = physicsread::readAngle(shape, "angle", 0.f);
-    const sf::Vector2f centrePixels = readCentre(shape);
+    std::optional<PresentKeys> ownKeys;
+    const PresentKeys& keys = context.members ? *context.members : ownKeys.emplace(shape);
+    const float width = readFoundNumber(keys.find("width"), "width", kDefaultBoxSide);
+    const float height = readFoundNumber(keys.find("height"), "height", kDefaultBoxSide);
+    const float angle = physicsread::readFoundAngle(keys.find("angle"), "angle", 0.f);
+    const sf::Vector2f centrePixels = readCentre(keys.find("origin"));
     const float halfWidth = pixelsToMetres(width * 0.5f, scale);
     const float halfHeight = pixelsToMetres(height * 0.5f, scale);
     const std::optional<b2Vec2> centre = physicsread::toMetres(centrePixels, scale, "origin");

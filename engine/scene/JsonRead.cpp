@@ -107,7 +107,10 @@ sf::Vector2f readPoint(const Json::Value& value, const std::string& key, sf::Vec
 }
 
 std::optional<sf::Vector2f> readPointMember(const Json::Value& object, const char* key) {
-    const Json::Value* value = member(object, key);
+    return readFoundPoint(member(object, key), key);
+}
+
+std::optional<sf::Vector2f> readFoundPoint(const Json::Value* value, const char* key) {
     if (value == nullptr) {
         return std::nullopt;
     }

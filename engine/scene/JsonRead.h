@@ -44,6 +44,8 @@ sf::Vector2f readPoint(const Json::Value& value, const std::string& key,
 // The member `key` read as a point; null when absent, and (reported as "an array or object")
 // when it is neither point form.
 std::optional<sf::Vector2f> readPointMember(const Json::Value& object, const char* key);
+// The same for a member already looked up; `found` is null when the member is absent.
+std::optional<sf::Vector2f> readFoundPoint(const Json::Value* found, const char* key);
 
 // Reads the elements of a point-list array in order with readPoint and hands each to `take`,
 // which returns false to stop early. Reading stops at the first element that is not a point

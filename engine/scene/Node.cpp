@@ -9,11 +9,28 @@
 
 #include <algorithm>
 #include <box2d/box2d.h>
+#include <cstring>
 #include <json/value.h>
+#include <typeinfo>
 
 namespace {
 sf::Vector2f toPixels(const b2Vec2& metres, float pixelToMeter) {
     return {metresToPixels(metres.x, pixelToMeter), metresToPixels(metres.y, pixelToMeter)};
+}
+
+// Whether `body` and `scale` are, bit for bit, what `synced` (a Node::SyncedBodyState) holds:
+// the same bits stage the same values, and a pair of floats compares as one integer. Inline,
+// as the tick asks it of every node with a body.
+template <class SyncedState>
+inline bool sameBits(const b2Body& body, float scale, const SyncedState& synced) {
+    static_assert(sizeof(synced.position) == sizeof(b2Vec2), "pairs compare as b2Vec2");
+    const float angle = body.GetAngle();
+    const float angularVelocity = body.GetAngularVelocity();
+    return std::memcmp(&body.GetPosition(), &synced.position, sizeof(b2Vec2)) == 0 &&
+           std::memcmp(&angle, &synced.angle, sizeof angle) == 0 &&
+           std::memcmp(&body.GetLinearVelocity(), &synced.velocity, sizeof(b2Vec2)) == 0 &&
+           std::memcmp(&angularVelocity, &synced.angularVelocity, sizeof(float)) == 0 &&
+           std::memcmp(&scale, &synced.scale, sizeof scale) == 0;
 }
 } // namespace
 
@@ -53,31 +70,63 @@ void Node::detachFromParent() {
 }
 
 void Node::update(sf::Time dt) {
+    const float seconds = dt.asSeconds();
+    if (updateOwn(dt, seconds)) {
+        updateChildren(dt, seconds);
+    }
+}
+
+inline bool Node::updateOwn(sf::Time dt, float seconds) {
     if (dead) {
-        if (parent != nullptr) {
-            std::lock_guard<std::recursive_mutex> lock(parent->childrenMutex);
-            delete this;
-        } else {
-            delete this;
-        }
-        return;
+        deleteDuringUpdate();
+        return false;
     }
     if (!active) {
-        return;
+        return false;
     }
-    if (body != nullptr && bodyChangedSinceSync()) {
+    if (body != nullptr && (!synced || !sameBits(*body, world->pixelToMeter, syncedState))) {
         syncFromBody();
     }
-    lifetime -= dt.asSeconds();
-    if (lifetime < 0) {
-        dead = true;
-        return;
+    // An endless lifetime stays endless (the tick is never endless); not writing it keeps
+    // the node's line clean.
+    if (lifetime != std::numeric_limits<float>::infinity()) {
+        lifetime -= seconds;
+        if (lifetime < 0) {
+            dead = true;
+            return false;
+        }
     }
-    updateSelf(dt);
+    if (callsUpdateSelf()) {
+        updateSelf(dt);
+    }
+    return true;
+}
+
+void Node::updateChildren(sf::Time dt, float seconds) {
     for (auto it = children.begin(); it != children.end();) {
         Node* child = *it++;
-        child->update(dt);
+        // A child without children ends here, without a call of its own.
+        if (child->updateOwn(dt, seconds) && !child->children.empty()) {
+            child->updateChildren(dt, seconds);
+        }
     }
+}
+
+void Node::deleteDuringUpdate() {
+    if (parent != nullptr) {
+        std::lock_guard<std::recursive_mutex> lock(parent->childrenMutex);
+        delete this;
+    } else {
+        delete this;
+    }
+}
+
+inline bool Node::callsUpdateSelf() {
+    if (selfUpdate == SelfUpdate::Undecided) {
+        // Only a plain Node is known to do nothing in updateSelf; a subclass may override it.
+        selfUpdate = typeid(*this) == typeid(Node) ? SelfUpdate::Skip : SelfUpdate::Call;
+    }
+    return selfUpdate == SelfUpdate::Call;
 }
 
 void Node::draw(sf::RenderTarget& target, sf::RenderStates states, float frameTime) {
@@ -110,34 +159,38 @@ void Node::draw(sf::RenderTarget& target, sf::RenderStates states, float frameTi
 
 bool Node::load(Json::Value& json) {
     using namespace jsonread;
-    // Keys that are absent keep their defaults without being looked up.
+    // One pass over the members; absent keys keep their defaults.
     const PresentKeys keys(json);
-    opaque = keys.has("opaque") ? readBool(json, "opaque", true) : true;
-    if (keys.has("size")) {
-        size = readPointMember(json, "size").value_or(size);
+    const Json::Value* value = keys.find("opaque");
+    opaque = value ? asBool(*value, "opaque", true) : true;
+    if (const Json::Value* sizeValue = keys.find("size")) {
+        size = readFoundPoint(sizeValue, "size").value_or(size);
     }
-    lifetime = keys.has("despawn")
-                   ? readFloat(json, "despawn", std::numeric_limits<float>::infinity())
-                   : std::numeric_limits<float>::infinity();
-    render = keys.has("render") ? readBool(json, "render", true) : true;
-    active = keys.has("active") ? readBool(json, "active", true) : true;
-    flipped = keys.has("flipped") ? readBool(json, "flipped", false) : false;
-    if (keys.has("identifier")) {
-        identifier = readString(json, "identifier", "");
+    constexpr float forever = std::numeric_limits<float>::infinity();
+    value = keys.find("despawn");
+    lifetime = value ? asFloat(*value, "despawn", forever) : forever;
+    value = keys.find("render");
+    render = value ? asBool(*value, "render", true) : true;
+    value = keys.find("active");
+    active = value ? asBool(*value, "active", true) : true;
+    value = keys.find("flipped");
+    flipped = value ? asBool(*value, "flipped", false) : false;
+    if ((value = keys.find("identifier")) != nullptr) {
+        identifier = asString(*value, "identifier", "");
     } else {
         identifier.clear();
     }
-    if (const Json::Value* origin = keys.has("origin") ? member(json, "origin") : nullptr) {
+    if (const Json::Value* origin = keys.find("origin")) {
         loadOrigin(*origin);
     }
 
-    const Json::Value* bodyValue = keys.has("body") ? member(json, "body") : nullptr;
+    const Json::Value* bodyValue = keys.find("body");
     if (bodyValue != nullptr && !bodyValue->isObject()) {
         reportWrongType("body", "an object");
         bodyValue = nullptr;
     }
-    const Json::Value* rotation = keys.has("rotation") ? member(json, "rotation") : nullptr;
-    const Json::Value* position = keys.has("position") ? member(json, "position") : nullptr;
+    const Json::Value* rotation = keys.find("rotation");
+    const Json::Value* position = keys.find("position");
     if (bodyValue == nullptr) {
         setRotation(rotation ? asFloat(*rotation, "rotation", 0.f) : 0.f);
         if (position != nullptr && isPoint(*position)) {
@@ -148,14 +201,7 @@ bool Node::load(Json::Value& json) {
         return true;
     }
     // The node's own rotation and position take the place of the body's.
-    Json::Value placement(Json::objectValue);
-    if (rotation != nullptr) {
-        placement["angle"] = *rotation;
-    }
-    if (position != nullptr) {
-        placement["position"] = *position;
-    }
-    buildBody(*this, *bodyValue, placement);
+    buildBody(*this, *bodyValue, BodyPlacement{rotation, position});
     return true;
 }
 
@@ -261,20 +307,18 @@ void Node::setPosition(float x, float y) {
     }
 }
 
-bool Node::SyncedBodyState::operator==(const SyncedBodyState& other) const {
-    return x == other.x && y == other.y && angle == other.angle && vx == other.vx &&
-           vy == other.vy && angularVelocity == other.angularVelocity && scale == other.scale;
-}
-
 Node::SyncedBodyState Node::readBodyState() const {
     const b2Vec2& position = body->GetPosition();
     const b2Vec2& velocity = body->GetLinearVelocity();
-    return {position.x, position.y,        body->GetAngle(),    velocity.x,
-            velocity.y, body->GetAngularVelocity(), world->pixelToMeter};
+    return {{position.x, position.y},
+            {velocity.x, velocity.y},
+            body->GetAngle(),
+            body->GetAngularVelocity(),
+            world->pixelToMeter};
 }
 
 bool Node::bodyChangedSinceSync() const {
-    return !synced || !(readBodyState() == syncedState);
+    return !synced || !sameBits(*body, world->pixelToMeter, syncedState);
 }
 
 void Node::syncFromBody() {

@@ -48,8 +48,8 @@ public:
 
     // One logic tick for the subtree: a dead node deletes itself; an active one syncs from
     // its body, counts down its lifetime, runs updateSelf, then updates its children. Logic
-    // thread. Not overridden: override updateSelf.
-    virtual void update(sf::Time dt);
+    // thread. Final: override updateSelf.
+    virtual void update(sf::Time dt) final;
     // Draws the subtree under childrenMutex: body transform, drawSelf (when `render`), the
     // children, drawAfterChildren. Render thread; `frameTime` is seconds since the last frame.
     // Not overridden: override drawSelf or drawAfterChildren.
@@ -96,12 +96,54 @@ public:
     void setPosition(const sf::Vector2f& position) { setPosition(position.x, position.y); }
     // Stages the body's state in the body* fields below (logic thread).
     void syncFromBody();
-    // Whether the body's state or the scale differ from what syncFromBody last staged; a
-    // sleeping body usually does not, and its node then skips the staging. Logic thread.
+    // Whether the body's state or the scale differ (bit for bit) from what syncFromBody last
+    // staged; a sleeping body's usually do not, and its node then skips the staging. Logic
+    // thread.
     bool bodyChangedSinceSync() const;
     // Puts the staged rotation and position on the transformable (render thread).
     void applyBodyTransform();
     void setSourceFile(std::string path);
+
+    // ----- Read by every tick. Kept together at the start of one cache line, so that visiting
+    // a node with nothing to do touches that line (and its body) only.
+
+    // An inactive node and its subtree are neither updated nor drawn. Read by the render thread.
+    alignas(64) std::atomic<bool> active{true};
+    // Set to remove the node: it deletes itself at its next update. Read by the render thread.
+    std::atomic<bool> dead{false};
+
+private:
+    // Whether the tick calls updateSelf: decided at the first update from the node's class (a
+    // plain Node's is empty). Logic thread.
+    enum class SelfUpdate : unsigned char { Undecided, Skip, Call };
+    SelfUpdate selfUpdate = SelfUpdate::Undecided;
+    bool synced = false;
+
+public:
+    // Seconds left before the node removes itself (from "despawn"); counted down by update.
+    float lifetime = std::numeric_limits<float>::infinity();
+    // The node's body in its world's physics world, or null; owned, destroyed with the node.
+    // Its user data points back to this node.
+    b2Body* body = nullptr;
+    // The World the node belongs to; not owned.
+    World* world;
+
+private:
+    // The body's state at the last syncFromBody, in the body's own units: position, angle,
+    // velocity, angular velocity, and the world's scale. Logic thread.
+    struct SyncedBodyState {
+        struct Pair {
+            float x, y;
+        };
+        Pair position, velocity;
+        float angle, angularVelocity, scale;
+    };
+    SyncedBodyState syncedState{};
+
+public:
+    // Owned children, updated and drawn in list order; never null entries. The tick reads
+    // only the list's first link, which ends the line above.
+    std::list<Node*> children;
 
     // ----- Locks
 
@@ -113,19 +155,12 @@ public:
 
     // ----- Tree (written by the logic thread)
 
-    // Owned children, updated and drawn in list order; never null entries.
-    std::list<Node*> children;
-    // The World the node belongs to; not owned.
-    World* world;
     // Not owned; null for a root. While the node loads, the factory's context stands in for
     // it, and is cleared again before the node is attached.
     Node* parent = nullptr;
 
     // ----- Physics (written by the logic thread)
 
-    // The node's body in its world's physics world, or null; owned, destroyed with the node.
-    // Its user data points back to this node.
-    b2Body* body = nullptr;
     // Last joint made to the parent's body, or null; the physics library destroys it together
     // with either body.
     b2Joint* joint = nullptr;
@@ -144,10 +179,6 @@ public:
     // Light test of the body: true (the default) lets light through it, false makes it cast
     // shadows.
     bool opaque = true;
-    // An inactive node and its subtree are neither updated nor drawn. Read by the render thread.
-    std::atomic<bool> active{true};
-    // Set to remove the node: it deletes itself at its next update. Read by the render thread.
-    std::atomic<bool> dead{false};
     // False skips drawSelf; the children are still drawn. Read by the render thread.
     std::atomic<bool> render{true};
     // Name searched by findChild; "" when none.
@@ -158,8 +189,6 @@ public:
     bool flipped = false;
     // Alignment from a text "origin", re-applied by setSize.
     OriginAlignment originAlignment = OriginAlignment::None;
-    // Seconds left before the node removes itself (from "despawn"); counted down by update.
-    float lifetime = std::numeric_limits<float>::infinity();
     // Told when the node is destroyed; not owned. Whoever registers removes itself first when
     // it goes away.
     std::list<NodeDestroyListener*> destroyListeners;
@@ -169,19 +198,18 @@ protected:
     void loadOrigin(const Json::Value& origin);
 
 private:
-    // The body's state at the last syncFromBody, in the body's own units: position, angle,
-    // velocity, angular velocity, and the world's scale. Logic thread.
-    struct SyncedBodyState {
-        float x, y, angle, vx, vy, angularVelocity, scale;
-        bool operator==(const SyncedBodyState& other) const;
-    };
     SyncedBodyState readBodyState() const;
+    // update's parts, with the tick's length in seconds worked out once. updateOwn is the
+    // node's own part; false when the node deleted itself, is inactive or has just expired,
+    // and its children are then left alone.
+    bool updateOwn(sf::Time dt, float seconds);
+    void updateChildren(sf::Time dt, float seconds);
+    void deleteDuringUpdate();
+    bool callsUpdateSelf();
 
-    SyncedBodyState syncedState{};
     // Quads of consecutive children collected while the subtree is drawn; render thread,
     // under childrenMutex.
     SpriteBatch childBatch;
-    bool synced = false;
 
     void destroyBody();
     void detachFromParent();

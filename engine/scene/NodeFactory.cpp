@@ -5,6 +5,7 @@
 #include "engine/scene/JsonFiles.h"
 #include "engine/scene/JsonRead.h"
 #include "engine/scene/LoadBudget.h"
+#include "engine/scene/PresentKeys.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -166,8 +167,13 @@ bool takeFileReadFromBudget() {
     return loadingState().budget.takeFileRead(innermostFile());
 }
 
+// The "type" member's text (null when absent).
+std::string typeName(const Json::Value* type) {
+    return type != nullptr ? jsonread::asString(*type, "type", "node") : "node";
+}
+
 std::string typeName(const Json::Value& description) {
-    return jsonread::readString(description, "type", "node");
+    return typeName(jsonread::member(description, "type"));
 }
 
 const NodeCreator* creatorFor(const std::string& name) {
@@ -213,7 +219,9 @@ Node* createFromDescription(Node* context, Json::Value& description) {
         diagnostics() << "A node description should be an object" << std::endl;
         return nullptr;
     }
-    const Json::Value* childData = jsonread::member(description, "childData");
+    // One pass over the description finds "childData" and "type".
+    const PresentKeys keys(description);
+    const Json::Value* childData = keys.find("childData");
     const std::string* includedFile = nullptr;
     std::string includePath;
     if (childData != nullptr && childData->isString()) {
@@ -253,7 +261,8 @@ Node* createFromDescription(Node* context, Json::Value& description) {
     }
     Json::Value& complete = mergeNeeded ? merged : description;
 
-    const NodeCreator* creator = creatorFor(typeName(complete));
+    const NodeCreator* creator =
+        creatorFor(mergeNeeded ? typeName(complete) : typeName(keys.find("type")));
     if (creator == nullptr) {
         return nullptr;
     }
@@ -276,8 +285,14 @@ bool loadChildren(Json::Value& children, Node* parent) {
         diagnostics() << "Cannot attach children to a missing parent" << std::endl;
         return false;
     }
-    for (Json::ArrayIndex i = 0; i < children.size(); ++i) {
-        Json::Value& element = children[i];
+    // Iterated, not indexed: each index would be a search of the array's map. An array built
+    // in code may skip indices; each one skipped holds null.
+    Json::ArrayIndex index = 0;
+    for (auto it = children.begin(); it != children.end(); ++it, ++index) {
+        for (; index < it.index(); ++index) {
+            diagnostics() << "Child has to be object" << std::endl;
+        }
+        Json::Value& element = *it;
         if (!element.isObject()) {
             diagnostics() << "Child has to be object" << std::endl;
             continue;

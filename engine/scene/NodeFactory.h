@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/scene/Diagnostics.h"
+#include "engine/scene/JsonRead.h"
 #include "engine/scene/Node.h"
 
 #include <functional>
@@ -72,8 +73,9 @@ template <class T> Node* createNodeOfType(Json::Value& description, Node* contex
         delete node;
         return nullptr;
     }
-    if (description.isObject() && description.isMember("children")) {
-        if (!loadChildren(description["children"], node)) {
+    // One lookup; the member is the caller's to use, as `description` is.
+    if (auto* children = const_cast<Json::Value*>(jsonread::member(description, "children"))) {
+        if (!loadChildren(*children, node)) {
             diagnostics() << "Failed to make children" << std::endl;
         }
     }

@@ -17,9 +17,8 @@ namespace {
 // A number that must come out finite after `convert` and at least `minimum`. An absent key
 // gives the fallback as it is; a value of the wrong type gives the converted fallback.
 template <class Convert>
-float readChecked(const Json::Value& object, const char* key, float fallback, Convert convert,
+float readChecked(const Json::Value* value, const char* key, float fallback, Convert convert,
                   float minimum) {
-    const Json::Value* value = member(object, key);
     if (value == nullptr) {
         return fallback;
     }
@@ -38,12 +37,20 @@ float readChecked(const Json::Value& object, const char* key, float fallback, Co
 } // namespace
 
 float readNumber(const Json::Value& object, const char* key, float fallback, float minimum) {
-    return readChecked(
-        object, key, fallback, [](float v) { return v; }, minimum);
+    return readFoundNumber(member(object, key), key, fallback, minimum);
 }
 
 float readAngle(const Json::Value& object, const char* key, float fallback) {
-    return readChecked(object, key, fallback, degreesToRadians, -FLT_MAX);
+    return readFoundAngle(member(object, key), key, fallback);
+}
+
+float readFoundNumber(const Json::Value* found, const char* key, float fallback, float minimum) {
+    return readChecked(
+        found, key, fallback, [](float v) { return v; }, minimum);
+}
+
+float readFoundAngle(const Json::Value* found, const char* key, float fallback) {
+    return readChecked(found, key, fallback, degreesToRadians, -FLT_MAX);
 }
 
 bool isFinite(const b2Vec2& v) {

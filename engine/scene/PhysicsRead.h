@@ -19,6 +19,10 @@ float readNumber(const Json::Value& object, const char* key, float fallback,
 // An angle given in degrees, in radians; one that does not come out finite is reported and
 // gives the fallback (radians).
 float readAngle(const Json::Value& object, const char* key, float fallback);
+// The same two for a member already looked up; `found` is null when the member is absent.
+float readFoundNumber(const Json::Value* found, const char* key, float fallback,
+                      float minimum = -FLT_MAX);
+float readFoundAngle(const Json::Value* found, const char* key, float fallback);
 
 bool isFinite(const b2Vec2& v);
 

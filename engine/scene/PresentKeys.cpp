@@ -4,25 +4,19 @@ PresentKeys::PresentKeys(const Json::Value& object) {
     if (!object.isObject()) {
         return;
     }
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        if (count == names.size()) {
-            everything = true;
+    const auto end = object.end();
+    for (auto it = object.begin(); it != end; ++it) {
+        if (count == members.size()) {
+            tooMany = &object;
             return;
         }
-        const char* end = nullptr;
-        const char* name = it.memberName(&end);
-        names[count++] = std::string_view(name, static_cast<std::size_t>(end - name));
+        const char* nameEnd = nullptr;
+        const char* name = it.memberName(&nameEnd);
+        members[count++] = {std::string_view(name, static_cast<std::size_t>(nameEnd - name)),
+                            &*it};
     }
 }
 
-bool PresentKeys::has(std::string_view key) const {
-    if (everything) {
-        return true;
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        if (names[i] == key) {
-            return true;
-        }
-    }
-    return false;
+const Json::Value* PresentKeys::findAmongMany(std::string_view key) const {
+    return tooMany->find(key.data(), key.data() + key.size());
 }

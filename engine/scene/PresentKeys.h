@@ -5,18 +5,39 @@
 #include <json/value.h>
 #include <string_view>
 
-// Which keys an object has, found in one pass over its members: most optional keys of a body
-// or shape are absent, and asking for each one is a search of the member map every time.
+// An object's members, found in one pass over the object: most optional keys of a body or
+// shape are absent, and asking for each one is a search of the member map every time.
 class PresentKeys {
 public:
-    // Reads the member names of `object`; anything but an object has none.
+    // Reads the members of `object`; anything but an object has none.
     explicit PresentKeys(const Json::Value& object);
-    // True for a key the object has (and for every key of an object with many members, which
-    // are then looked up one by one as before).
-    bool has(std::string_view key) const;
+    // True for a key the object has.
+    bool has(std::string_view key) const { return find(key) != nullptr; }
+    // The member `key`, or null when the object has none (the same as jsonread::member).
+    // Objects with many members are searched as before.
+    // Inline: a body asks for twenty keys, most of them absent.
+    const Json::Value* find(std::string_view key) const {
+        if (tooMany != nullptr) {
+            return findAmongMany(key);
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string_view name = members[i].name;
+            if (name.size() == key.size() && name == key) {
+                return members[i].value;
+            }
+        }
+        return nullptr;
+    }
 
 private:
-    std::array<std::string_view, 16> names;
+    const Json::Value* findAmongMany(std::string_view key) const;
+
+    struct Member {
+        std::string_view name;
+        const Json::Value* value;
+    };
+    std::array<Member, 16> members;
     std::size_t count = 0;
-    bool everything = false;
+    // Set when the object had more members than `members` holds.
+    const Json::Value* tooMany = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 class b2Shape;
+class PresentKeys;
 
 // What every shape builder needs from the body it builds for.
 struct ShapeContext {
@@ -12,6 +13,8 @@ struct ShapeContext {
     float pixelToMeter;
     // The node's "flipped": box angles are mirrored.
     bool flipped;
+    // The shape description's members when the caller has already found them, else null.
+    const PresentKeys* members = nullptr;
 };
 
 // The geometry of one shape description of type `type` ("box", "polygon", "circle", "edge" or

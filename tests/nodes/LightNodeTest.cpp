@@ -1,6 +1,7 @@
 #include "engine/nodes/LightNode.h"
 #include "engine/core/Application.h"
 #include "engine/core/World.h"
+#include "engine/nodes/LightPointQuery.h"
 #include "engine/scene/NodeFactory.h"
 #include "nodes/NodeTestFiles.h"
 #include "support/TestSupport.h"
@@ -208,6 +209,68 @@ TEST(LightNodeTest, OnlyBodiesThatAreNotOpaqueCastShadows) {
         const sf::Vertex& first = light->fanVertices[1];
         EXPECT_NEAR(first.position.x, c.shadow ? 100 : 200, 1e-3);
         EXPECT_EQ(first.color, c.shadow ? sf::Color(127, 127, 127, 255) : rimBlack);
+    }
+}
+
+// The nearest blocking hit along a ray, as the physics world's own ray cast finds it.
+class NearestBlockingHit : public b2RayCastCallback {
+public:
+    float ReportFixture(b2Fixture* fixture, const b2Vec2&, const b2Vec2&, float fraction) override {
+        if (blocksLight(*fixture) && fraction < nearest) {
+            nearest = fraction;
+        }
+        return nearest;
+    }
+    float nearest = 1;
+};
+
+// A static body at (x, y): a circle of radius 9 or a box of 14 x 9 pixels.
+std::string crowdMember(float x, float y, bool circle, bool letsLightThrough) {
+    return std::string("{") + (letsLightThrough ? "" : R"("opaque": false, )") +
+           R"("position": [)" + std::to_string(x) + ", " + std::to_string(y) +
+           R"(], "body": {"type": "static", "shapes": [)" +
+           (circle ? R"({"type": "circle", "radius": 9})"
+                   : R"({"type": "box", "width": 14, "height": 9})") +
+           "]}}";
+}
+
+TEST(LightNodeTest, RaysEndWhereThePhysicsWorldsRayCastEndsThem) {
+    // Crowds around the light with a few or with many bodies that block light.
+    struct Case {
+        int bodies;
+        int transparentEvery; // every n-th body lets light through
+    };
+    for (const Case c : {Case{60, 2}, Case{60, 6}, Case{120, 3}}) {
+        SCOPED_TRACE(std::to_string(c.bodies) + " bodies, every " +
+                     std::to_string(c.transparentEvery) + "th transparent");
+        World world(nullptr);
+        for (int i = 0; i < c.bodies; ++i) {
+            addNode(world, crowdMember(20 + (i % 10) * 37.f, 20 + (i / 10) * 41.f, i % 3 == 0,
+                                       i % c.transparentEvery == 0));
+        }
+        const sf::Vector2f position(190, 120);
+        LightNode* light = addLight(world, R"({"type": "light", "position": [190, 120],
+            "radius": 200})");
+        world.update(tick);
+        ASSERT_FALSE(light->hidden);
+        const float scale = world.pixelToMeter;
+        const b2Vec2 start(position.x / scale, position.y / scale);
+        const float steps = static_cast<float>(light->segmentCount - 1);
+        int shortened = 0;
+        for (std::uint32_t k = 0; k < light->segmentCount; ++k) {
+            SCOPED_TRACE(k);
+            const float theta = light->angle + static_cast<float>(k) * light->openingAngle / steps;
+            sf::Vector2f rim(std::cos(theta) * light->radius, std::sin(theta) * light->radius);
+            NearestBlockingHit hit;
+            world.physics->RayCast(
+                &hit, start, b2Vec2((position.x + rim.x) / scale, (position.y + rim.y) / scale));
+            if (hit.nearest < 1) {
+                rim *= hit.nearest;
+                ++shortened;
+            }
+            EXPECT_EQ(light->fanVertices[k + 1].position, rim);
+        }
+        EXPECT_GT(shortened, 0);
     }
 }
 

@@ -54,4 +54,24 @@ TEST_F(BodySyncTest, AChangeOfScaleOrAWakingBodyIsStaged) {
     EXPECT_GT(node->bodyPosition.y, 20.f);
 }
 
+TEST_F(BodySyncTest, AVelocityClearedWhileAsleepIsStaged) {
+    // A body may be created asleep with a velocity; clearing it does not wake the body.
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.awake = false;
+    def.linearVelocity = {2, 0};
+    def.angularVelocity = 1;
+    Node* drifting = new Node(&world);
+    world.addChild(drifting);
+    drifting->body = world.physics->CreateBody(&def);
+    world.update(tick);
+    EXPECT_EQ(drifting->bodyVelocity, sf::Vector2f(160, 0));
+    drifting->body->SetLinearVelocity({0, 0});
+    drifting->body->SetAngularVelocity(0);
+    ASSERT_FALSE(drifting->body->IsAwake());
+    world.update(tick);
+    EXPECT_EQ(drifting->bodyVelocity, sf::Vector2f(0, 0));
+    EXPECT_EQ(drifting->bodyAngularVelocity, 0.f);
+}
+
 } // namespace

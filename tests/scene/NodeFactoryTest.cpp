@@ -220,6 +220,20 @@ TEST_F(NodeFactoryTest, LoadChildrenRejectsNonArray) {
     EXPECT_EQ(world.children.back()->identifier, "c");
 }
 
+TEST_F(NodeFactoryTest, IndicesAnArrayBuiltInCodeSkipsCountAsNull) {
+    Json::Value sparse(Json::arrayValue);
+    sparse[1]["identifier"] = "b";
+    sparse[4]["identifier"] = "e";
+    StderrCapture capture;
+    EXPECT_TRUE(loadChildren(sparse, &world));
+    // Indices 0, 2 and 3 are missing.
+    EXPECT_EQ(capture.text(), "Child has to be object\nChild has to be object\n"
+                              "Child has to be object\n");
+    ASSERT_EQ(world.children.size(), 2u);
+    EXPECT_EQ(world.children.front()->identifier, "b");
+    EXPECT_EQ(world.children.back()->identifier, "e");
+}
+
 TEST_F(NodeFactoryTest, LoadNodeFileWithNonObjectRootGivesNull) {
     StderrCapture capture;
     EXPECT_EQ(loadNodeFile(&world, "scene/root_array.json"), nullptr);
