@@ -109,6 +109,9 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 (cd "$root" && exec "$zeph" >"$logs/stdout" 2>"$logs/stderr") &
 zeph_pid=$!
 started=$SECONDS
+# The script's own work (xdotool, screenshots) runs below the game and the display server, so
+# that it measures the game rather than competing with it for the processors.
+renice -n 10 -p $$ >/dev/null
 
 title_pattern='^Zeph - Title tbd   ([0-9]+) FPS ([0-9]+) TPS$'
 window=
@@ -217,7 +220,7 @@ pause() { # tenths of a second
 pixels_where() { # file, region WxH+X+Y, condition
     local left top
     IFS='+' read -r _ left top <<<"$2"
-    nice -n 19 convert "$1" -crop "$2" +repage -sample 25% -depth 8 txt:- | awk -F'[,:() ]+' \
+    nice -n 9 convert "$1" -crop "$2" +repage -sample 25% -depth 8 txt:- | awk -F'[,:() ]+' \
         -v left="$left" -v top="$top" "
         NR > 1 { r = \$3; g = \$4; b = \$5; if ($3) { sx += \$1; sy += \$2; n++ } }
         END { if (n > 0) printf \"%d %d %d\\n\", n, left + 4 * sx / n, top + 4 * sy / n; else print \"0 -1 -1\" }"
@@ -228,7 +231,7 @@ game_over_shown() {
     local count
     # A window that has just gone can leave import waiting: the game is checked first.
     check
-    nice -n 19 timeout 10 import -window "$window" "$logs/shot.png" 2>/dev/null || return 1
+    nice -n 9 timeout 10 import -window "$window" "$logs/shot.png" 2>/dev/null || return 1
     read -r count _ < <(pixels_where "$logs/shot.png" 400x100+312+380 \
         'r < 70 && g < 60 && b > 45 && b < 110 && b > r + 15')
     [ "$count" -ge 120 ]
