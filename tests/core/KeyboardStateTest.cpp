@@ -12,10 +12,8 @@
 #include <string>
 
 namespace {
-// Keys no other test or the game uses, so that tests running beside this one are not disturbed.
-constexpr sf::Keyboard::Key firstKey = sf::Keyboard::F9;
-constexpr sf::Keyboard::Key secondKey = sf::Keyboard::F10;
-
+// The X server's key state is shared by every test on the display, and tests run side by side:
+// each test holds keys of its own, which no other test or the game uses.
 bool xdotool(const std::string& arguments) {
     return std::system(("xdotool " + arguments).c_str()) == 0;
 }
@@ -34,21 +32,33 @@ bool becomes(const std::function<bool()>& condition) {
 
 class KeyboardStateTest : public ::testing::Test {
 protected:
-    void TearDown() override { xdotool("keyup F9 F10"); }
+    // Holds `keys` (xdotool names) down on the server until the test ends.
+    bool hold(const std::string& keys) {
+        held += " " + keys;
+        return xdotool("keydown " + keys);
+    }
+    void TearDown() override {
+        if (!held.empty()) {
+            xdotool("keyup" + held);
+        }
+    }
+    std::string held;
 };
 } // namespace
 
 TEST_F(KeyboardStateTest, SampledStateFollowsKeysHeldAndReleasedOnTheServer) {
+    constexpr sf::Keyboard::Key firstKey = sf::Keyboard::F1;
+    constexpr sf::Keyboard::Key secondKey = sf::Keyboard::F2;
     KeyboardState keyboard;
     ASSERT_TRUE(keyboard.start());
     EXPECT_TRUE(keyboard.sampling());
     EXPECT_FALSE(keyboard.isKeyPressed(firstKey));
 
-    ASSERT_TRUE(xdotool("keydown F9 F10"));
+    ASSERT_TRUE(hold("F1 F2"));
     EXPECT_TRUE(becomes(
         [&] { return keyboard.isKeyPressed(firstKey) && keyboard.isKeyPressed(secondKey); }));
 
-    ASSERT_TRUE(xdotool("keyup F9"));
+    ASSERT_TRUE(xdotool("keyup F1"));
     EXPECT_TRUE(becomes([&] { return !keyboard.isKeyPressed(firstKey); }));
     EXPECT_TRUE(keyboard.isKeyPressed(secondKey));
 
@@ -57,6 +67,8 @@ TEST_F(KeyboardStateTest, SampledStateFollowsKeysHeldAndReleasedOnTheServer) {
 }
 
 TEST_F(KeyboardStateTest, KeyEventHoldsForItsKeyUntilANewerKeyMapArrives) {
+    constexpr sf::Keyboard::Key firstKey = sf::Keyboard::F3;
+    constexpr sf::Keyboard::Key secondKey = sf::Keyboard::F4;
     KeyboardState keyboard;
     ASSERT_TRUE(keyboard.start());
 
@@ -68,7 +80,7 @@ TEST_F(KeyboardStateTest, KeyEventHoldsForItsKeyUntilANewerKeyMapArrives) {
     EXPECT_TRUE(becomes([&] { return !keyboard.isKeyPressed(firstKey); }));
 
     // Likewise a release event for a key the server still reports held.
-    ASSERT_TRUE(xdotool("keydown F10"));
+    ASSERT_TRUE(hold("F4"));
     ASSERT_TRUE(becomes([&] { return keyboard.isKeyPressed(secondKey); }));
     keyboard.keyReleased(secondKey);
     EXPECT_FALSE(keyboard.isKeyPressed(secondKey));
@@ -76,13 +88,14 @@ TEST_F(KeyboardStateTest, KeyEventHoldsForItsKeyUntilANewerKeyMapArrives) {
 }
 
 TEST_F(KeyboardStateTest, WithoutSamplingKeysAreReadDirectlyAndEventsIgnored) {
+    constexpr sf::Keyboard::Key key = sf::Keyboard::F5;
     KeyboardState keyboard;
     EXPECT_FALSE(keyboard.sampling());
-    keyboard.keyPressed(firstKey);
-    EXPECT_FALSE(keyboard.isKeyPressed(firstKey));
+    keyboard.keyPressed(key);
+    EXPECT_FALSE(keyboard.isKeyPressed(key));
 
-    ASSERT_TRUE(xdotool("keydown F9"));
-    EXPECT_TRUE(becomes([&] { return keyboard.isKeyPressed(firstKey); }));
+    ASSERT_TRUE(hold("F5"));
+    EXPECT_TRUE(becomes([&] { return keyboard.isKeyPressed(key); }));
 }
 
 TEST_F(KeyboardStateTest, KeysOutsideTheKeyboardAreNeverHeld) {
@@ -97,6 +110,7 @@ TEST_F(KeyboardStateTest, KeysOutsideTheKeyboardAreNeverHeld) {
 // A key listener reads the key its event is for as held, even when the sampled map is older
 // than the event.
 TEST_F(KeyboardStateTest, ListenerOfAKeyPressSeesThatKeyHeld) {
+    constexpr sf::Keyboard::Key key = sf::Keyboard::F6;
     Application application;
     ASSERT_TRUE(application.keyboard.start());
     bool seenHeld = false;
@@ -107,13 +121,13 @@ TEST_F(KeyboardStateTest, ListenerOfAKeyPressSeesThatKeyHeld) {
 
     sf::Event press;
     press.type = sf::Event::KeyPressed;
-    press.key = sf::Event::KeyEvent{firstKey, false, false, false, false};
+    press.key = sf::Event::KeyEvent{key, false, false, false, false};
     application.handleEvent(press);
     EXPECT_TRUE(seenHeld);
 
     sf::Event release = press;
     release.type = sf::Event::KeyReleased;
     application.handleEvent(release);
-    EXPECT_FALSE(application.keyboard.isKeyPressed(firstKey));
+    EXPECT_FALSE(application.keyboard.isKeyPressed(key));
     application.keyListeners.clear();
 }
