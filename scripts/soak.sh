@@ -87,7 +87,10 @@ fail() {
 
 # ----- display, window manager, game
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$logs/display" 2>/dev/null &
+# The display server runs below the game: on two processors its bursts of work (a frame or a
+# screenshot copied at a time) otherwise hold a processor for up to 40 ms and make the logic
+# thread wake late. The game's own threads are then the only work at normal priority.
+nice -n 10 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$logs/display" 2>/dev/null &
 xvfb_pid=$!
 for _ in $(seq 100); do
     [ -s "$logs/display" ] && break
@@ -95,7 +98,7 @@ for _ in $(seq 100); do
 done
 [ -s "$logs/display" ] || fail "the virtual display did not start"
 export DISPLAY=":$(head -n 1 "$logs/display")"
-openbox >/dev/null 2>&1 &
+nice -n 10 openbox >/dev/null 2>&1 &
 wm_pid=$!
 for _ in $(seq 100); do
     wmctrl -m >/dev/null 2>&1 && break
