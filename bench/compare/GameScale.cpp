@@ -8,6 +8,7 @@
 #include "game/Level.h"
 
 #include <SFML/System/Clock.hpp>
+#include <box2d/b2_world.h>
 #include <cstdio>
 #include <json/value.h>
 #include <memory>
@@ -77,28 +78,33 @@ void measureGameTicks(Application& application, int objects, int lights, bool qu
     dropObjects(*level, objects);
     addLights(*level, lights);
     const std::size_t before = countChildren(*level);
+    // Each tick's time, and the part of it the physics library spent in its step as its own
+    // profile measures it: the floor the engine's tick cannot go below.
     std::vector<double> times;
+    std::vector<double> steps;
     const int ticks = quick ? 120 : 360;
     for (int i = 0; i < ticks; ++i) {
         const auto start = std::chrono::steady_clock::now();
         level->update(Application::step);
         times.push_back(millisecondsSince(start));
+        steps.push_back(level->physics->GetProfile().step);
     }
-    double sum = 0;
-    for (double t : times) {
-        sum += t;
-    }
-    const double mean = sum / static_cast<double>(times.size());
+    const double mean = average(times);
     const double p99 = percentile(times, 0.99);
+    const double stepMean = average(steps);
+    const double stepP99 = percentile(steps, 0.99);
     std::printf("game-tick objects=%d lights=%d mean=%.3f ms median=%.3f ms p99=%.3f ms "
                 "ticks/s=%.0f (objects %zu at start, %zu at end)\n",
                 objects, lights, mean, median(times), p99, 1000.0 / mean, before,
                 countChildren(*level));
-    char row[200];
+    std::printf("game-tick-physics objects=%d step mean=%.3f ms p99=%.3f ms (b2World::Step, "
+                "its own profile) rest mean=%.3f ms\n",
+                objects, stepMean, stepP99, mean - stepMean);
+    char row[240];
     std::snprintf(row, sizeof row,
                   "| Game tick, %d falling objects, %d extra lights | %.2f ms mean, p99 %.2f ms "
-                  "(%.0f ticks/s) | — | — |\n",
-                  objects, lights, mean, p99, 1000.0 / mean);
+                  "(%.0f ticks/s) | physics step alone %.2f ms mean, p99 %.2f ms | — |\n",
+                  objects, lights, mean, p99, 1000.0 / mean, stepMean, stepP99);
     table += row;
 }
 

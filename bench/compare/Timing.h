@@ -29,6 +29,14 @@ inline double median(std::vector<double> values) {
     return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+inline double average(const std::vector<double>& values) {
+    double sum = 0;
+    for (double value : values) {
+        sum += value;
+    }
+    return values.empty() ? 0 : sum / static_cast<double>(values.size());
+}
+
 // The value below which `share` of the values lie (nearest rank).
 inline double percentile(std::vector<double> values, double share) {
     if (values.empty()) {
