@@ -29,9 +29,15 @@ def panel(x0, title, points, unit_label):
         ms = max_ms * i / 4
         out.append(f'<text x="{sx(0) - 6}" y="{sy(ms) + 4}" text-anchor="end" font-size="10">'
                    f'{ms:.1f}</text>')
+    # Counts whose labels would run into the one before are marked on the axis only.
+    last_label_x = None
     for count, _, _ in points:
-        out.append(f'<text x="{sx(count)}" y="{sy(0) + 14}" text-anchor="middle" '
-                   f'font-size="10">{count}</text>')
+        x = sx(count)
+        out.append(f'<line x1="{x}" y1="{sy(0)}" x2="{x}" y2="{sy(0) + 3}" stroke="black"/>')
+        if last_label_x is None or x - last_label_x >= 30:
+            out.append(f'<text x="{x}" y="{sy(0) + 14}" text-anchor="middle" '
+                       f'font-size="10">{count}</text>')
+            last_label_x = x
     out.append(f'<text x="{x0 + width / 2}" y="{height - 4}" text-anchor="middle" '
                f'font-size="11">{unit_label}</text>')
     out.append(f'<text x="{x0 + 12}" y="{top + 120}" font-size="11" '

@@ -43,9 +43,9 @@ int main(int argc, char** argv) {
         // Tick and frame time against the number of objects, for bench/plot.py.
         Application application;
         for (int count : {250, 500, 1000, 2000, 3000, 5000}) {
-            const Comparison tick = compareTick(count, true, true);
+            const Comparison tick = compareTick(count, true, false);
             std::printf("series tick %d %.4f %.4f\n", count, tick.engineMs, tick.bareMs);
-            const Comparison frame = compareSprites(application, count, true);
+            const Comparison frame = compareSprites(application, count, false);
             std::printf("series frame %d %.4f %.4f\n", count, frame.engineMs, frame.bareMs);
             std::fflush(stdout);
         }
