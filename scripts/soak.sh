@@ -89,7 +89,7 @@ fail() {
 
 # The display server runs below the game: on two processors its bursts of work (a frame or a
 # screenshot copied at a time) otherwise hold a processor for up to 40 ms and make the logic
-# thread wake late. The game's own threads are then the only work at normal priority.
+# thread wake late. The logic thread is then the only work at normal priority.
 nice -n 10 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$logs/display" 2>/dev/null &
 xvfb_pid=$!
 for _ in $(seq 100); do
