@@ -61,7 +61,12 @@ void Node::detachFromParent() {
         return;
     }
     auto& siblings = parent->children;
-    auto found = std::find(siblings.begin(), siblings.end(), this);
+    // The update loop that deletes a dead node hands over the node's link; anyone else's
+    // deletion searches the list.
+    auto found = linkInParent != nullptr && **linkInParent == this
+                     ? *linkInParent
+                     : std::find(siblings.begin(), siblings.end(), this);
+    linkInParent = nullptr;
     if (found != siblings.end()) {
         siblings.erase(found);
         parent->childRemoved(this);
@@ -71,14 +76,14 @@ void Node::detachFromParent() {
 
 void Node::update(sf::Time dt) {
     const float seconds = dt.asSeconds();
-    if (updateOwn(dt, seconds)) {
+    if (updateOwn(dt, seconds, nullptr)) {
         updateChildren(dt, seconds);
     }
 }
 
-inline bool Node::updateOwn(sf::Time dt, float seconds) {
+inline bool Node::updateOwn(sf::Time dt, float seconds, const ChildLink* link) {
     if (dead) {
-        deleteDuringUpdate();
+        deleteDuringUpdate(link);
         return false;
     }
     if (!active) {
@@ -104,17 +109,35 @@ inline bool Node::updateOwn(sf::Time dt, float seconds) {
 
 void Node::updateChildren(sf::Time dt, float seconds) {
     for (auto it = children.begin(); it != children.end();) {
-        Node* child = *it++;
+        const ChildLink link = it++;
+        Node* child = *link;
+        if (it != children.end()) {
+            prefetchChild(it, children.end());
+        }
         // A child without children ends here, without a call of its own.
-        if (child->updateOwn(dt, seconds) && !child->children.empty()) {
+        if (child->updateOwn(dt, seconds, &link) && !child->children.empty()) {
             child->updateChildren(dt, seconds);
         }
     }
 }
 
-void Node::deleteDuringUpdate() {
+// Children lie wherever the heap put them, and a long list of them is mostly waiting for
+// memory: while one child is updated, the next child's tick fields and the entry after it are
+// fetched. `next` itself was fetched one child earlier.
+inline void Node::prefetchChild(ChildLink next, ChildLink end) {
+    __builtin_prefetch(&(*next)->active);
+    const ChildLink after = std::next(next);
+    if (after != end) {
+        __builtin_prefetch(&*after);
+    }
+}
+
+void Node::deleteDuringUpdate(const ChildLink* link) {
     if (parent != nullptr) {
         std::lock_guard<std::recursive_mutex> lock(parent->childrenMutex);
+        // Only this node's own unlinking erases its link, so the link stays valid through the
+        // destruction steps that come before it.
+        linkInParent = link;
         delete this;
     } else {
         delete this;

@@ -199,12 +199,20 @@ protected:
 
 private:
     SyncedBodyState readBodyState() const;
+    // An entry of a parent's `children`.
+    using ChildLink = std::list<Node*>::iterator;
     // update's parts, with the tick's length in seconds worked out once. updateOwn is the
     // node's own part; false when the node deleted itself, is inactive or has just expired,
     // and its children are then left alone.
-    bool updateOwn(sf::Time dt, float seconds);
+    bool updateOwn(sf::Time dt, float seconds, const ChildLink* link);
     void updateChildren(sf::Time dt, float seconds);
-    void deleteDuringUpdate();
+    static void prefetchChild(ChildLink next, ChildLink end);
+    // `link` is the node's entry in its parent's `children` when the parent's update loop
+    // holds it, else null.
+    void deleteDuringUpdate(const ChildLink* link);
+    // Set by deleteDuringUpdate for the destructor's unlinking, so that a dead node leaves a
+    // long list of children without a search; null otherwise.
+    const ChildLink* linkInParent = nullptr;
     bool callsUpdateSelf();
 
     // Quads of consecutive children collected while the subtree is drawn; render thread,

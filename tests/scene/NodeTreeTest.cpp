@@ -96,6 +96,34 @@ TEST_F(NodeTreeTest, DeadNodeIsDeletedEvenWhenInactiveAndItsSiblingsStillUpdate)
     EXPECT_EQ(journal.nameOf(world.children.front()), "b");
 }
 
+TEST_F(NodeTreeTest, DeadChildrenAnywhereInTheListLeaveInOrderAndTheRestStays) {
+    RecordingNode* parent = add(&world, "parent");
+    for (const char* name : {"c0", "c1", "c2", "c3", "c4", "c5"}) {
+        add(parent, name);
+    }
+    // The first, two neighbours in the middle and the last.
+    for (Node* child : parent->children) {
+        const std::string name = journal.nameOf(child);
+        child->dead = name == "c0" || name == "c2" || name == "c3" || name == "c5";
+    }
+    log.clear();
+    world.update(tick);
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "update parent", "~c0", "removed c0 from parent, 5 left", "update c1", "~c2",
+                       "removed c2 from parent, 4 left", "~c3", "removed c3 from parent, 3 left",
+                       "update c4", "~c5", "removed c5 from parent, 2 left"}));
+    std::vector<std::string> left;
+    for (Node* child : parent->children) {
+        left.push_back(journal.nameOf(child));
+    }
+    EXPECT_EQ(left, (std::vector<std::string>{"c1", "c4"}));
+
+    // A node deleted outside the update loop still finds its place in the list.
+    delete parent->children.back();
+    ASSERT_EQ(parent->children.size(), 1u);
+    EXPECT_EQ(journal.nameOf(parent->children.front()), "c1");
+}
+
 // Tells, from another thread, whether a mutex is free at the moment the node is destroyed.
 class LockProbe : public NodeDestroyListener {
 public:
