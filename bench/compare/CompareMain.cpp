@@ -90,8 +90,9 @@ int main(int argc, char** argv) {
     std::string gameTable;
     if (runs("game")) {
         for (int objects : {100, 1000, 5000}) {
-            measureGameTicks(application, objects, 16, quick, gameTable);
+            measureGameTicks(application, objects, 16, 1, quick, gameTable);
         }
+        measureGameTicks(application, 5000, 16, 60, quick, gameTable);
         measureRestartAndSpawn(application, quick, gameTable);
         measureGameFrames(application, quick, gameTable);
     }

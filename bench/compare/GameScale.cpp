@@ -31,19 +31,30 @@ std::unique_ptr<Level> shippedLevel(Application& application) {
     return level;
 }
 
-// Drops `count` objects spread over the level's width and from above its top down to its
-// bottom, so that most are still falling through the measured ticks.
-void dropObjects(Level& level, int count) {
-    Node* objects = level.findChild("objects");
-    unsigned state = 99;
-    auto next = [&state](unsigned range) {
+// Where dropped objects go: over the level's width and from above its top down to its bottom,
+// so that most are still falling through the measured ticks. The same sequence every run.
+class DropPlaces {
+public:
+    sf::Vector2f next() {
+        const float x = draw(1000);
+        return {x, draw(2400) - 2000.f};
+    }
+
+private:
+    float draw(unsigned range) {
         state = state * 1103515245u + 12345u;
         return static_cast<float>((state >> 8) % range);
-    };
-    for (int i = 0; i < count; ++i) {
+    }
+    unsigned state = 99;
+};
+
+// Drops objects `first` to `first + count - 1` of the cycle of object files.
+void dropObjects(Level& level, int first, int count, DropPlaces& places) {
+    Node* objects = level.findChild("objects");
+    for (int i = first; i < first + count; ++i) {
         Node* node = loadNodeFile(objects, objectFiles[i % 6]);
         if (node != nullptr) {
-            node->setPosition(next(1000), next(2400) - 2000.f);
+            node->setPosition(places.next());
         }
     }
 }
@@ -68,15 +79,24 @@ std::size_t countChildren(Level& level) {
 
 } // namespace
 
-void measureGameTicks(Application& application, int objects, int lights, bool quick,
+void measureGameTicks(Application& application, int objects, int lights, int dropTicks, bool quick,
                       std::string& table) {
     std::unique_ptr<Level> level = shippedLevel(application);
     if (!level) {
         std::printf("game: the shipped level did not load\n");
         return;
     }
-    dropObjects(*level, objects);
     addLights(*level, lights);
+    // Objects made in one tick fall in step and leave their broad-phase boxes in the same
+    // ticks; spread over several ticks, as the level's spawning spreads them, they do not.
+    DropPlaces places;
+    for (int tick = 0; tick < dropTicks; ++tick) {
+        const int first = objects * tick / dropTicks;
+        dropObjects(*level, first, objects * (tick + 1) / dropTicks - first, places);
+        if (tick + 1 < dropTicks) {
+            level->update(Application::step);
+        }
+    }
     const std::size_t before = countChildren(*level);
     // Each tick's time, and the part of it the physics library spent in its step as its own
     // profile measures it: the floor the engine's tick cannot go below.
@@ -93,18 +113,23 @@ void measureGameTicks(Application& application, int objects, int lights, bool qu
     const double p99 = percentile(times, 0.99);
     const double stepMean = average(steps);
     const double stepP99 = percentile(steps, 0.99);
-    std::printf("game-tick objects=%d lights=%d mean=%.3f ms median=%.3f ms p99=%.3f ms "
+    const std::string name = dropTicks > 1 ? "game-tick-spread" : "game-tick";
+    const std::string spread =
+        dropTicks > 1 ? " dropped-over=" + std::to_string(dropTicks) + "-ticks" : "";
+    std::printf("%s objects=%d lights=%d%s mean=%.3f ms median=%.3f ms p99=%.3f ms "
                 "ticks/s=%.0f (objects %zu at start, %zu at end)\n",
-                objects, lights, mean, median(times), p99, 1000.0 / mean, before,
-                countChildren(*level));
-    std::printf("game-tick-physics objects=%d step mean=%.3f ms p99=%.3f ms (b2World::Step, "
+                name.c_str(), objects, lights, spread.c_str(), mean, median(times), p99,
+                1000.0 / mean, before, countChildren(*level));
+    std::printf("%s-physics objects=%d step mean=%.3f ms p99=%.3f ms (b2World::Step, "
                 "its own profile) rest mean=%.3f ms\n",
-                objects, stepMean, stepP99, mean - stepMean);
-    char row[240];
+                name.c_str(), objects, stepMean, stepP99, mean - stepMean);
+    const std::string when =
+        dropTicks > 1 ? ", dropped over " + std::to_string(dropTicks) + " ticks" : "";
+    char row[300];
     std::snprintf(row, sizeof row,
-                  "| Game tick, %d falling objects, %d extra lights | %.2f ms mean, p99 %.2f ms "
-                  "(%.0f ticks/s) | physics step alone %.2f ms mean, p99 %.2f ms | — |\n",
-                  objects, lights, mean, p99, 1000.0 / mean, stepMean, stepP99);
+                  "| Game tick, %d falling objects%s, %d extra lights | %.2f ms mean, p99 %.2f "
+                  "ms (%.0f ticks/s) | physics step alone %.2f ms mean, p99 %.2f ms | — |\n",
+                  objects, when.c_str(), lights, mean, p99, 1000.0 / mean, stepMean, stepP99);
     table += row;
 }
 
