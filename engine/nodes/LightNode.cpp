@@ -53,6 +53,9 @@ public:
     BlockingFixtures(const b2World& physics, const b2AABB& reach)
         : broadPhase(physics.GetContactManager().m_broadPhase) {
         broadPhase.Query(this, reach);
+        if (!crowded) {
+            sift();
+        }
     }
 
     // Reports the hits of the ray from `from` to `to` to `light` as b2World::RayCast does:
@@ -85,11 +88,37 @@ public:
         }
     }
 
-    // Called by the broad phase's query for each proxy within the reach.
+    // Called by the broad phase's query for each proxy within the reach. The light test goes
+    // from the proxy to its fixture, the fixture's body and the body's node, each seldom in
+    // the cache: proxies are tested in batches, for which all fixtures, then all bodies, then
+    // all nodes are asked for before the first is tested.
     bool QueryCallback(int32 proxyId) {
-        const b2FixtureProxy* proxy = proxyOf(broadPhase, proxyId);
-        if (blocksLight(*proxy->fixture)) {
-            listed.push_back({proxy, broadPhase.GetFatAABB(proxyId)});
+        __builtin_prefetch(proxyOf(broadPhase, proxyId)->fixture);
+        batch[batchSize++] = proxyId;
+        return batchSize < batchCapacity || sift();
+    }
+
+private:
+    static constexpr int32 batchCapacity = 16;
+
+    // Lists the batch's fixtures that block light, in query order; false once crowded.
+    bool sift() {
+        for (int32 i = 0; i < batchSize; ++i) {
+            __builtin_prefetch(&proxyOf(broadPhase, batch[i])->fixture->GetBody()->GetUserData());
+        }
+        for (int32 i = 0; i < batchSize; ++i) {
+            if (const Node* node = nodeOf(*proxyOf(broadPhase, batch[i])->fixture)) {
+                __builtin_prefetch(&node->opaque);
+            }
+        }
+        const int32 count = batchSize;
+        batchSize = 0;
+        for (int32 i = 0; i < count; ++i) {
+            const b2FixtureProxy* proxy = proxyOf(broadPhase, batch[i]);
+            if (!blocksLight(*proxy->fixture)) {
+                continue;
+            }
+            listed.push_back({proxy, broadPhase.GetFatAABB(batch[i])});
             if (listed.size() > maxListed) {
                 crowded = true;
                 return false;
@@ -98,7 +127,10 @@ public:
         return true;
     }
 
-private:
+    static const Node* nodeOf(b2Fixture& fixture) {
+        return reinterpret_cast<const Node*>(fixture.GetBody()->GetUserData().pointer);
+    }
+
     // Beyond this many, testing each ray against every listed fixture costs more than walking
     // the broad phase, which clips the ray as it goes.
     static constexpr std::size_t maxListed = 32;
@@ -147,6 +179,8 @@ private:
     const b2BroadPhase& broadPhase;
     std::vector<Listed> listed;
     bool crowded = false;
+    int32 batch[batchCapacity];
+    int32 batchSize = 0;
 };
 
 // The box around the light's circle of `radius` pixels at `position`, in metres, a little
