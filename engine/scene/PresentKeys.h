@@ -21,8 +21,7 @@ public:
             return findAmongMany(key);
         }
         for (std::size_t i = 0; i < count; ++i) {
-            const std::string_view name = members[i].name;
-            if (name.size() == key.size() && name == key) {
+            if (members[i].name == key) {
                 return members[i].value;
             }
         }
