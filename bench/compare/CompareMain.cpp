@@ -30,7 +30,8 @@ std::string tableRow(const Comparison& c) {
 int main(int argc, char** argv) {
     registerGameNodeTypes();
     bool quick = false;
-    // "--only NAME" runs one part (tick, frame, build, lights, game), for profiling.
+    // "--only NAME" runs one part (tick, frame, build, lights, game), for profiling; "spread"
+    // runs the game's tick with 5,000 objects dropped over 60 ticks alone.
     std::string only;
     for (int i = 1; i < argc; ++i) {
         quick = quick || std::strcmp(argv[i], "--quick") == 0;
@@ -88,6 +89,9 @@ int main(int argc, char** argv) {
     }
 
     std::string gameTable;
+    if (only == "spread") {
+        measureGameTicks(application, 5000, 16, 60, quick, gameTable);
+    }
     if (runs("game")) {
         for (int objects : {100, 1000, 5000}) {
             measureGameTicks(application, objects, 16, 1, quick, gameTable);
