@@ -1,6 +1,7 @@
 #include "game/DashQuery.h"
 
 #include "engine/scene/Node.h"
+#include "engine/scene/NodeOf.h"
 #include "engine/scene/NodeType.h"
 #include "engine/scene/Units.h"
 
@@ -30,10 +31,6 @@ bool isDashTarget(const Node& node) {
     return static_cast<int>(node.getType()) > static_cast<int>(NodeType::Player);
 }
 
-Node* nodeOf(b2Fixture* fixture) {
-    return reinterpret_cast<Node*>(fixture->GetBody()->GetUserData().pointer);
-}
-
 } // namespace
 
 std::optional<DashSearch> dashSearchFor(const ArrowKeys& arrows, const b2Vec2& p, float width,
@@ -58,7 +55,7 @@ DashQuery::DashQuery(const b2Vec2& origin, const DashSearch& search, const Node*
     : origin(origin), minAngle(search.minAngle), maxAngle(search.maxAngle), exclude(exclude) {}
 
 bool DashQuery::ReportFixture(b2Fixture* fixture) {
-    Node* node = nodeOf(fixture);
+    Node* node = zeph::nodeOf(fixture);
     if (node == nullptr || !isDashTarget(*node) || !node->render || node == exclude) {
         return true;
     }

@@ -3,6 +3,7 @@
 #include "engine/core/World.h"
 #include "engine/scene/Diagnostics.h"
 #include "engine/scene/JsonRead.h"
+#include "engine/scene/NodeOf.h"
 
 #include <box2d/box2d.h>
 #include <cmath>
@@ -11,27 +12,19 @@
 
 namespace {
 
-Node* nodeOf(b2Fixture* fixture) {
-    return reinterpret_cast<Node*>(fixture->GetBody()->GetUserData().pointer);
-}
-
 bool isPlayer(const Node* node) {
     return node != nullptr && node->getType() == NodeType::Player;
 }
 
 } // namespace
 
-GameObject::GameObject(World* world) : SpriteNode(world), handlerWorld(world) {
-    if (handlerWorld != nullptr) {
-        handlerWorld->preSolveHandlers.push_back(&playerContactHandler);
+GameObject::GameObject(World* world) : SpriteNode(world) {
+    if (world != nullptr) {
+        playerContactRegistration = zeph::ContactRegistration(*world, playerContactHandler);
     }
 }
 
-GameObject::~GameObject() {
-    if (handlerWorld != nullptr) {
-        handlerWorld->preSolveHandlers.remove(&playerContactHandler);
-    }
-}
+GameObject::~GameObject() = default;
 
 bool GameObject::load(Json::Value& json) {
     if (!SpriteNode::load(json)) {
@@ -112,8 +105,8 @@ void GameObject::activateAfterStep(Node* node) {
 }
 
 void GameObject::PlayerContactHandler::preSolve(b2Contact* contact, const b2Manifold*) {
-    Node* a = nodeOf(contact->GetFixtureA());
-    Node* b = nodeOf(contact->GetFixtureB());
+    Node* a = zeph::nodeOf(contact->GetFixtureA());
+    Node* b = zeph::nodeOf(contact->GetFixtureB());
     Node* player = nullptr;
     if (a == &owner && isPlayer(b)) {
         player = b;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/ContactHandlers.h"
+#include "engine/core/ContactRegistration.h"
 #include "engine/nodes/SpriteNode.h"
 
 #include <cstdint>
@@ -65,7 +66,8 @@ protected:
 private:
     void readEnergy(const Json::Value& json);
 
-    // The World the handler was registered with; a later move of the node to another world
-    // does not change where the handler has to be removed from.
-    World* handlerWorld;
+    // Keeps playerContactHandler in the preSolveHandlers of the World the object was made in
+    // (a later move of the node to another world does not change where it is removed from);
+    // empty without a world. Declared after the handler, so that it goes first.
+    zeph::ContactRegistration playerContactRegistration;
 };

@@ -1,6 +1,7 @@
 #include "game/Level.h"
 
 #include "engine/core/Application.h"
+#include "engine/core/LoadScene.h"
 #include "engine/nodes/TextNode.h"
 #include "engine/scene/Diagnostics.h"
 #include "engine/scene/JsonFiles.h"
@@ -183,27 +184,5 @@ void Level::showScore() {
 }
 
 Level* loadLevel(Application* application, const std::string& path) {
-    Json::Value description;
-    if (!loadJsonFile(path, description)) {
-        return nullptr;
-    }
-    auto* level = new Level(application);
-    if (!level->load(description)) {
-        delete level;
-        return nullptr;
-    }
-    const Json::Value* children = jsonread::member(description, "children");
-    if (children != nullptr && children->isArray()) {
-        for (const Json::Value& element : *children) {
-            if (!element.isObject()) {
-                diagnostics() << "Child has to be object" << std::endl;
-                continue;
-            }
-            if (Node* child = createNode(level, element)) {
-                level->addChild(child);
-            }
-        }
-    }
-    level->setSourceFile(path);
-    return level;
+    return zeph::loadScene<Level>(application, path).release();
 }

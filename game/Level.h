@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/UniformRandom.h"
+#include "engine/scene/UniformRandom.h"
 #include "engine/core/World.h"
 #include "engine/scene/NodeDestroyListener.h"
 

@@ -36,6 +36,9 @@ build() { # dir, extra cmake arguments...
   cmake --build "$dir" -j"$jobs"
 }
 
+echo "== include order of the layers"
+python3 scripts/check-layers.py
+
 echo "== build and test"
 build build/test
 (cd build/test && ctest --output-on-failure -j"$jobs")

@@ -2,6 +2,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/World.h"
+#include "engine/nodes/LightingPass.h"
 #include "engine/nodes/LightNode.h"
 #include "engine/nodes/LightPointQuery.h"
 #include "engine/nodes/SpriteNode.h"
@@ -244,13 +245,13 @@ Comparison compareLights(Application& application, int count, bool quick) {
 
     auto engineFrame = [&] {
         window.clear(background);
-        world->lighting.dirty = true;
-        world->lighting.draw(window, sf::RenderStates::Default);
+        world->lighting->dirty = true;
+        world->lighting->draw(window, sf::RenderStates::Default);
         finishDrawing();
     };
     auto bareFrame = [&] {
         window.clear(background);
-        bare.draw(window, fans, centres, world->lighting.ambient);
+        bare.draw(window, fans, centres, world->lighting->ambient);
         finishDrawing();
     };
     Comparison result =

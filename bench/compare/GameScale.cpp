@@ -4,6 +4,7 @@
 #include "Timing.h"
 
 #include "engine/core/Application.h"
+#include "engine/nodes/LightingPass.h"
 #include "engine/scene/NodeFactory.h"
 #include "game/Level.h"
 
@@ -168,7 +169,7 @@ void measureGameFrames(Application& application, bool quick, std::string& table)
     application.window.setActive(true);
     double fps[2] = {0, 0};
     for (int lightOn = 1; lightOn >= 0; --lightOn) {
-        level->lighting.enabled = lightOn == 1;
+        level->lighting->enabled = lightOn == 1;
         application.root = level.get();
         sf::Clock frameClock;
         std::vector<double> frames;

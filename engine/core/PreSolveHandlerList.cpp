@@ -1,26 +1,19 @@
 #include "engine/core/PreSolveHandlerList.h"
 
+#include "engine/scene/NodeOf.h"
+
 #include <algorithm>
 #include <box2d/box2d.h>
 
-namespace {
-
-const Node* nodeOf(b2Fixture* fixture) {
-    return reinterpret_cast<const Node*>(fixture->GetBody()->GetUserData().pointer);
-}
-
-} // namespace
-
-PreSolveHandlerList&
-PreSolveHandlerList::operator=(std::initializer_list<PreSolveHandler*> handlers) {
-    Base::operator=(handlers);
+PreSolveHandlerList& PreSolveHandlerList::operator=(std::initializer_list<PreSolveHandler*> list) {
+    handlers = list;
     rebuildIndex();
     return *this;
 }
 
 void PreSolveHandlerList::push_back(PreSolveHandler* handler) {
-    Base::push_back(handler);
-    index(handler, std::prev(end()));
+    handlers.push_back(handler);
+    index(handler, std::prev(handlers.end()));
     ++version;
 }
 
@@ -29,8 +22,8 @@ void PreSolveHandlerList::remove(PreSolveHandler* handler) {
     if (found == registered.end()) {
         return;
     }
-    for (Base::iterator place : found->second.places) {
-        erase(place);
+    for (List::iterator place : found->second.places) {
+        handlers.erase(place);
     }
     const Node* owner = found->second.owner;
     registered.erase(found);
@@ -51,11 +44,11 @@ void PreSolveHandlerList::remove(PreSolveHandler* handler) {
 }
 
 void PreSolveHandlerList::clear() {
-    Base::clear();
+    handlers.clear();
     rebuildIndex();
 }
 
-void PreSolveHandlerList::index(PreSolveHandler* handler, Base::iterator place) {
+void PreSolveHandlerList::index(PreSolveHandler* handler, List::iterator place) {
     const Node* owner = handler->contactOwner();
     Places& entry = registered[handler];
     entry.owner = owner;
@@ -72,7 +65,7 @@ void PreSolveHandlerList::rebuildIndex() {
     unowned.clear();
     byOwner.clear();
     registered.clear();
-    for (auto place = begin(); place != end(); ++place) {
+    for (auto place = handlers.begin(); place != handlers.end(); ++place) {
         index(*place, place);
     }
     ++version;
@@ -98,7 +91,7 @@ void PreSolveHandlerList::dispatch(b2Contact* contact, const b2Manifold* oldMani
     // The entries are copied out, so handlers may change the list while they are called.
     std::vector<Entry> entries;
     entries.swap(pending);
-    collect(nodeOf(contact->GetFixtureA()), nodeOf(contact->GetFixtureB()), entries);
+    collect(zeph::nodeOf(contact->GetFixtureA()), zeph::nodeOf(contact->GetFixtureB()), entries);
     const std::uint64_t versionAtStart = version;
     for (const Entry& entry : entries) {
         if (version != versionAtStart && registered.count(entry.handler) == 0) {

@@ -12,9 +12,9 @@
 class Node;
 
 // The World's pre-solve handlers, in registration order, and their dispatch. It reads like the
-// other handler lists (a list of handler pointers); it is changed only through the members
-// declared here (push_back, remove, clear, assignment), which keep an index of the handlers by
-// the node they own up to date.
+// other handler lists (a list of handler pointers) but owns its list: it is changed only
+// through the members declared here (push_back, remove, clear, assignment), which keep an index
+// of the handlers by the node they own up to date, and is read through constant iterators.
 //
 // A handler whose contactOwner() names a node is handed only the contacts one of whose
 // fixtures belongs to that node's body; a handler with no owner is handed every contact. Each
@@ -22,9 +22,10 @@ class Node;
 // handler for every contact, while the cost grows with the contacts, not with handlers times
 // contacts. A handler removed during a dispatch is not called afterwards; one added during a
 // dispatch is handed contacts from the next one on.
-class PreSolveHandlerList : public std::list<PreSolveHandler*> {
+class PreSolveHandlerList {
 public:
-    using Base = std::list<PreSolveHandler*>;
+    using List = std::list<PreSolveHandler*>;
+    using const_iterator = List::const_iterator;
 
     PreSolveHandlerList() = default;
     PreSolveHandlerList(const PreSolveHandlerList&) = delete;
@@ -37,6 +38,14 @@ public:
     void remove(PreSolveHandler* handler);
     void clear();
 
+    // The handlers in list order; read only.
+    const_iterator begin() const { return handlers.begin(); }
+    const_iterator end() const { return handlers.end(); }
+    std::size_t size() const { return handlers.size(); }
+    bool empty() const { return handlers.empty(); }
+    // The same as a plain list (for comparing).
+    const List& asList() const { return handlers; }
+
     // Calls the handlers that want `contact`, in list order. Logic thread, inside the step.
     void dispatch(b2Contact* contact, const b2Manifold* oldManifold);
 
@@ -46,10 +55,11 @@ private:
         PreSolveHandler* handler;
     };
 
-    void index(PreSolveHandler* handler, Base::iterator place);
+    void index(PreSolveHandler* handler, List::iterator place);
     void rebuildIndex();
     void collect(const Node* first, const Node* second, std::vector<Entry>& out) const;
 
+    List handlers;
     std::uint64_t nextOrder = 0;
     std::uint64_t version = 0;
     std::vector<Entry> unowned;
@@ -57,7 +67,7 @@ private:
     // Where each handler stands in the list, and the owner it gave when it was added.
     struct Places {
         const Node* owner = nullptr;
-        std::vector<Base::iterator> places;
+        std::vector<List::iterator> places;
     };
     std::unordered_map<PreSolveHandler*, Places> registered;
     std::vector<Entry> pending; // reused by dispatch

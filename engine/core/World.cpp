@@ -1,6 +1,8 @@
 #include "engine/core/World.h"
 
 #include "engine/core/Application.h"
+#include "engine/nodes/DebugDraw.h"
+#include "engine/nodes/LightingPass.h"
 #include "engine/scene/JsonRead.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/Units.h"
@@ -22,12 +24,13 @@ void finishDrawing() {
 } // namespace
 
 World::World(Application* application)
-    : Node(this), application(application), debugDraw(this), lighting(this),
-      contactListener(this) {
+    : Node(this), application(application), contactListener(this) {
     physics = std::make_unique<b2World>(b2Vec2(0, 0));
+    debugDraw = std::make_unique<DebugDraw>(this);
+    lighting = std::make_unique<LightingPass>(this);
     physics->SetContactListener(&contactListener);
-    physics->SetDebugDraw(&debugDraw);
-    debugDraw.SetFlags(b2Draw::e_shapeBit);
+    physics->SetDebugDraw(debugDraw.get());
+    debugDraw->SetFlags(b2Draw::e_shapeBit);
 }
 
 World::~World() {
@@ -65,7 +68,7 @@ bool World::load(Json::Value& json) {
     }
     debug = readBool(json, "debug", false);
     if (const Json::Value* light = member(json, "light")) {
-        lighting.readSettings(*light);
+        lighting->readSettings(*light);
     }
     if (const Json::Value* overlay = member(json, "ui")) {
         if (overlay->isArray()) {
@@ -81,19 +84,21 @@ bool World::load(Json::Value& json) {
     return true;
 }
 
-NodeType World::getType() const { return NodeType::World; }
+NodeType World::getType() const {
+    return NodeType::World;
+}
 
 void World::updateSelf(sf::Time dt) {
     physics->Step(dt.asSeconds(), 8, 3);
     runDeferredChanges();
     redrawDebugLayer();
-    lighting.update(dt);
+    lighting->update(dt);
     updateOverlay(dt);
 }
 
 void World::drawAfterChildren(sf::RenderTarget& target, sf::RenderStates states, float frameTime) {
     drawDebugLayer(target, states);
-    lighting.draw(target, states);
+    lighting->draw(target, states);
     drawOverlay(target, states, frameTime);
 }
 
@@ -106,12 +111,35 @@ sf::Vector2f World::viewTopLeft(const sf::RenderTarget& target) const {
     return view.getCenter() - view.getSize() / 2.f;
 }
 
+sf::Vector2u World::windowSize() const {
+    return application != nullptr ? application->window.getSize() : sf::Vector2u();
+}
+
+const sf::View* World::windowView() const {
+    return application != nullptr ? &application->window.getView() : nullptr;
+}
+
+sf::RenderWindow* World::window() const {
+    return application != nullptr ? &application->window : nullptr;
+}
+
+bool World::keyHeld(sf::Keyboard::Key key) const {
+    return application != nullptr && application->keyboard.isKeyPressed(key);
+}
+
+void World::releaseOnRenderThread(std::unique_ptr<sf::RenderTexture> texture) const {
+    if (application != nullptr) {
+        application->releaseOnRenderThread(std::move(texture));
+    }
+    // Without an application the texture goes here, on the calling thread.
+}
+
 void World::redrawDebugLayer() {
-    if (!debug || !debugDraw.createLayer()) {
+    if (!debug || !debugDraw->createLayer()) {
         return;
     }
     std::lock_guard<std::recursive_mutex> lock(debugMutex);
-    sf::RenderTexture& layer = *debugDraw.layer;
+    sf::RenderTexture& layer = *debugDraw->layer;
     if (!layer.setActive(true)) {
         return;
     }
@@ -120,7 +148,7 @@ void World::redrawDebugLayer() {
     layer.display();
     finishDrawing();
     layer.setActive(false);
-    debugDraw.layerReady = true;
+    debugDraw->layerReady = true;
 }
 
 void World::drawDebugLayer(sf::RenderTarget& target, sf::RenderStates states) {
@@ -128,8 +156,8 @@ void World::drawDebugLayer(sf::RenderTarget& target, sf::RenderStates states) {
         return;
     }
     std::lock_guard<std::recursive_mutex> lock(debugMutex);
-    if (debugDraw.layerReady) {
-        target.draw(debugDraw, states);
+    if (debugDraw->layerReady) {
+        target.draw(*debugDraw, states);
     }
 }
 

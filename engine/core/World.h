@@ -2,13 +2,14 @@
 
 #include "engine/core/ContactHandlers.h"
 #include "engine/core/ContactListener.h"
+#include "engine/core/ContactRegistration.h"
 #include "engine/core/PreSolveHandlerList.h"
-#include "engine/nodes/DebugDraw.h"
-#include "engine/nodes/LightingPass.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Units.h"
 
 #include <SFML/Graphics/View.hpp>
+#include <SFML/System/Vector2.hpp>
+#include <SFML/Window/Keyboard.hpp>
 #include <functional>
 #include <list>
 #include <memory>
@@ -16,7 +17,13 @@
 #include <vector>
 
 class Application;
+class DebugDraw;
+class LightingPass;
 class b2World;
+namespace sf {
+class RenderTexture;
+class RenderWindow;
+} // namespace sf
 
 // Root of a scene: owns the physics world the bodies below it live in, the pixel/metre scale,
 // and forwards physics contacts to registered handlers. Over its children it lays, in this
@@ -25,6 +32,11 @@ class b2World;
 // A tick (logic thread): physics step, deferred changes, debug layer redraw, light map marked
 // for rebuilding, overlay update; then the children. A frame (render thread): the children,
 // then the debug layer, the light map and the overlay.
+//
+// A World is the one doorway from the nodes to the application that shows it: the window's
+// size, view and mouse, the keyboard and the render thread are reached through the members
+// below, which answer sensibly without an application (a World run headless). This header
+// includes nothing of the nodes' presentation or of the application.
 class World : public Node {
 public:
     explicit World(Application* application);
@@ -49,6 +61,20 @@ public:
     // That view's top-left corner, in pixels of the scene.
     sf::Vector2f viewTopLeft(const sf::RenderTarget& target) const;
 
+    // --- The application, seen from the nodes
+    // The application window's size in pixels; (0, 0) without an application.
+    sf::Vector2u windowSize() const;
+    // The application window's current view, or null without an application.
+    const sf::View* windowView() const;
+    // The application window (its mouse and view), or null without an application.
+    sf::RenderWindow* window() const;
+    // Whether `key` is held, as the application's keyboard state has it (see KeyboardState);
+    // false without an application. Logic thread.
+    bool keyHeld(sf::Keyboard::Key key) const;
+    // Destroys `texture` on the application's render thread (see
+    // Application::releaseOnRenderThread), or at once without an application. Any thread.
+    void releaseOnRenderThread(std::unique_ptr<sf::RenderTexture> texture) const;
+
     // --- Scene and physics
     // The application showing this world; not owned, may be null. Set at construction.
     Application* application;
@@ -60,14 +86,14 @@ public:
     // --- Physics debug layer
     // Draws the fixtures into an off-screen layer; owned. Redrawn by the logic thread and
     // composited by the render thread under debugMutex.
-    DebugDraw debugDraw;
+    std::unique_ptr<DebugDraw> debugDraw;
     // Guards debugDraw's layer between the logic and the render thread.
     std::recursive_mutex debugMutex;
 
     // --- Light map
     // Lights, light map and blur; owned. Marked dirty by the logic thread, drawn by the render
     // thread.
-    LightingPass lighting;
+    std::unique_ptr<LightingPass> lighting;
     // The debug layer is redrawn and shown. Set by load ("debug") before the scene runs.
     bool debug = false;
 

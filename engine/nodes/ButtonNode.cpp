@@ -1,6 +1,5 @@
 #include "engine/nodes/ButtonNode.h"
 
-#include "engine/core/Application.h"
 #include "engine/core/World.h"
 
 #include <SFML/Graphics/RenderWindow.hpp>
@@ -20,10 +19,7 @@ NodeType ButtonNode::getType() const {
 }
 
 sf::RenderWindow* ButtonNode::window() const {
-    if (world == nullptr || world->application == nullptr) {
-        return nullptr;
-    }
-    return &world->application->window;
+    return world != nullptr ? world->window() : nullptr;
 }
 
 sf::Vector2f ButtonNode::mouseInWorld(const sf::RenderWindow& target) const {

@@ -1,6 +1,5 @@
 #include "engine/nodes/DebugDraw.h"
 
-#include "engine/core/Application.h"
 #include "engine/core/World.h"
 #include "engine/scene/Diagnostics.h"
 
@@ -19,8 +18,8 @@ sf::Uint8 toChannel(float value) {
 } // namespace
 
 DebugDraw::DebugDraw(World* world) : world(world) {
-    if (world != nullptr && world->application != nullptr) {
-        layerSize = world->application->window.getSize();
+    if (world != nullptr) {
+        layerSize = world->windowSize();
     }
 }
 

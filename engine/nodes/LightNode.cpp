@@ -1,11 +1,11 @@
 #include "engine/nodes/LightNode.h"
 
-#include "engine/core/Application.h"
 #include "engine/core/World.h"
-#include "engine/nodes/ColorFromJson.h"
 #include "engine/nodes/LightPointQuery.h"
+#include "engine/nodes/LightingPass.h"
 #include "engine/scene/Diagnostics.h"
 #include "engine/scene/JsonRead.h"
+#include "engine/scene/NodeOf.h"
 #include "engine/scene/Units.h"
 
 #include <SFML/Graphics/Rect.hpp>
@@ -107,7 +107,7 @@ private:
             __builtin_prefetch(&proxyOf(broadPhase, batch[i])->fixture->GetBody()->GetUserData());
         }
         for (int32 i = 0; i < batchSize; ++i) {
-            if (const Node* node = nodeOf(*proxyOf(broadPhase, batch[i])->fixture)) {
+            if (const Node* node = zeph::nodeOf(*proxyOf(broadPhase, batch[i])->fixture)) {
                 __builtin_prefetch(&node->opaque);
             }
         }
@@ -125,10 +125,6 @@ private:
             }
         }
         return true;
-    }
-
-    static const Node* nodeOf(b2Fixture& fixture) {
-        return reinterpret_cast<const Node*>(fixture.GetBody()->GetUserData().pointer);
     }
 
     // Beyond this many, testing each ray against every listed fixture costs more than walking
@@ -248,9 +244,9 @@ void LightNode::readColor(const Json::Value& json) {
         return;
     }
     if (value->isArray()) {
-        color = colorFromArray(*value, "color");
+        color = jsonread::readColor(*value, "color", sf::Color::White);
     } else if (value->isNumeric()) {
-        const sf::Uint8 grey = lowByte(*value, "color", 255);
+        const sf::Uint8 grey = jsonread::lowByte(*value, "color", 255);
         color = sf::Color(grey, grey, grey, grey);
     } else {
         jsonread::reportWrongType("color", "an array [r, g, b, a] or a number");
@@ -265,7 +261,7 @@ void LightNode::resizeFan() {
 }
 
 void LightNode::followWorld() {
-    LightingPass* current = world != nullptr ? &world->lighting : nullptr;
+    LightingPass* current = world != nullptr ? world->lighting.get() : nullptr;
     if (current == pass) {
         return;
     }
@@ -302,10 +298,11 @@ void LightNode::updateSelf(sf::Time) {
 
 bool LightNode::inView(sf::Vector2f position) const {
     // A world shown in no window has no view to leave.
-    if (world->application == nullptr) {
+    const sf::View* windowView = world->windowView();
+    if (windowView == nullptr) {
         return true;
     }
-    const sf::View& view = world->application->window.getView();
+    const sf::View& view = *windowView;
     const sf::FloatRect shown(view.getCenter() - view.getSize() / 2.f, view.getSize());
     const sf::FloatRect reach(position.x - radius, position.y - radius, 2 * radius, 2 * radius);
     return shown.intersects(reach);

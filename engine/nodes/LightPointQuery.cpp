@@ -1,12 +1,13 @@
 #include "engine/nodes/LightPointQuery.h"
 
 #include "engine/scene/Node.h"
+#include "engine/scene/NodeOf.h"
 
 #include <box2d/b2_body.h>
 #include <box2d/b2_fixture.h>
 
 bool blocksLight(b2Fixture& fixture) {
-    const Node* node = reinterpret_cast<Node*>(fixture.GetBody()->GetUserData().pointer);
+    const Node* node = zeph::nodeOf(fixture);
     return node == nullptr || !node->opaque;
 }
 

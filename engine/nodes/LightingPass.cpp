@@ -1,8 +1,6 @@
 #include "engine/nodes/LightingPass.h"
 
-#include "engine/core/Application.h"
 #include "engine/core/World.h"
-#include "engine/nodes/ColorFromJson.h"
 #include "engine/nodes/LightNode.h"
 #include "engine/nodes/ResourceManager.h"
 #include "engine/scene/Diagnostics.h"
@@ -19,18 +17,19 @@ LightingPass::LightingPass(World* world) : world(world) {
     if (world == nullptr || world->application == nullptr) {
         return;
     }
+    // With a window there is a graphics context: the blur program is built at once.
     shaderUsable = sf::Shader::isAvailable();
     if (!shaderUsable) {
         return;
     }
     loadBlurShader();
-    mapSize = world->application->window.getSize();
+    mapSize = world->windowSize();
 }
 
 LightingPass::~LightingPass() {
-    if (world != nullptr && world->application != nullptr) {
-        world->application->releaseOnRenderThread(std::move(lightMap));
-        world->application->releaseOnRenderThread(std::move(blurTexture));
+    if (world != nullptr) {
+        world->releaseOnRenderThread(std::move(lightMap));
+        world->releaseOnRenderThread(std::move(blurTexture));
     }
 }
 
@@ -95,10 +94,10 @@ void LightingPass::readSettings(const Json::Value& light) {
 
 void LightingPass::readAmbient(const Json::Value& value) {
     if (value.isArray()) {
-        ambient = colorFromArray(value, "ambient");
+        ambient = jsonread::readColor(value, "ambient", sf::Color::White);
     } else if (value.isNumeric()) {
         // A single number is a blue level with no alpha, not a grey.
-        ambient = sf::Color(0, 0, lowByte(value, "ambient", 0), 0);
+        ambient = sf::Color(0, 0, jsonread::lowByte(value, "ambient", 0), 0);
     } else {
         jsonread::reportWrongType("ambient", "an array [r, g, b, a] or a whole number");
     }

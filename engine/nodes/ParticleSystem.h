@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/UniformRandom.h"
+#include "engine/scene/UniformRandom.h"
 #include "engine/scene/Node.h"
 
 #include <SFML/System/Vector3.hpp>

@@ -183,13 +183,17 @@ bool isEmptyCell(const Json::Value& cell) {
     return cell.isNull() || ((cell.isArray() || cell.isObject()) && cell.empty());
 }
 
+sf::Uint8 lowByte(const Json::Value& value, const std::string& key, sf::Uint8 fallback) {
+    return static_cast<sf::Uint8>(asInt(value, key, fallback) & 0xFF);
+}
+
 namespace {
 sf::Uint8 channel(const Json::Value& array, Json::ArrayIndex i, const std::string& key,
                   sf::Uint8 missing) {
     if (i >= array.size()) {
         return missing;
     }
-    return static_cast<sf::Uint8>(asInt(array[i], key, missing) & 0xFF);
+    return lowByte(array[i], key, missing);
 }
 } // namespace
 

@@ -67,5 +67,8 @@ bool isEmptyCell(const Json::Value& cell);
 // An array [r, g, b, a] of whole numbers, each wrapped to 8 bits; a missing element takes the
 // channel of `missing`, an element that is not a number is reported and counts as missing.
 sf::Color readColor(const Json::Value& array, const std::string& key, sf::Color missing);
+// The low byte of a whole number read under `key` (reals are truncated), as one colour channel;
+// `fallback` when it is not a number.
+sf::Uint8 lowByte(const Json::Value& value, const std::string& key, sf::Uint8 fallback);
 
 } // namespace jsonread

@@ -1,6 +1,5 @@
 #include "Spinner.h"
 
-#include "engine/nodes/ColorFromJson.h"
 #include "engine/scene/Diagnostics.h"
 #include "engine/scene/JsonRead.h"
 
@@ -22,7 +21,7 @@ bool Spinner::load(Json::Value& json) {
         speed = kDefaultSpeed;
     }
     if (const Json::Value* colorValue = jsonread::member(json, "color")) {
-        color = colorFromArray(*colorValue, "color");
+        color = jsonread::readColor(*colorValue, "color", sf::Color::White);
     }
     return true;
 }

@@ -3,32 +3,15 @@
 #include "Spinner.h"
 
 #include "engine/core/Application.h"
+#include "engine/core/LoadScene.h"
 #include "engine/core/World.h"
-#include "engine/scene/JsonFiles.h"
 #include "engine/scene/NodeFactory.h"
 
-#include <json/value.h>
 #include <memory>
-#include <string>
 
 namespace {
 
 const char* const kSceneFile = "assets/hello.json";
-
-// The scene's root World with its children, or null (with the loader's message) when the file
-// cannot be read.
-std::unique_ptr<World> loadScene(Application& application, const std::string& path) {
-    Json::Value description;
-    if (!loadJsonFile(path, description)) {
-        return nullptr;
-    }
-    auto world = std::make_unique<World>(&application);
-    world->load(description);
-    if (description.isObject() && description.isMember("children")) {
-        loadChildren(description["children"], world.get());
-    }
-    return world;
-}
 
 } // namespace
 
@@ -38,7 +21,7 @@ int main() {
     application.window.setVerticalSyncEnabled(true);
     application.title = "Hello, Zeph";
     // Declared after the application, so the scene is deleted first, once both loops are over.
-    std::unique_ptr<World> scene = loadScene(application, kSceneFile);
+    std::unique_ptr<World> scene = zeph::loadScene<World>(&application, kSceneFile);
     if (!scene) {
         return 1;
     }

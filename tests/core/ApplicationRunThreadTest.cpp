@@ -1,5 +1,6 @@
 #include "engine/core/Application.h"
 #include "engine/core/World.h"
+#include "engine/nodes/LightingPass.h"
 #include "engine/scene/NodeFactory.h"
 #include "support/CloseRequest.h"
 #include "support/TestSupport.h"
@@ -119,7 +120,7 @@ TEST(ApplicationRunTest, ScenesSwappedWhileRenderingAreDeletedOnlyAfterTheBlankF
     std::atomic<int> destroyed{0};
     SceneSwappingApplication app(&destroyed);
     app.root = app.makeScene();
-    ASSERT_TRUE(static_cast<World*>(app.root.load())->lighting.blurReady) << "shaders not found";
+    ASSERT_TRUE(static_cast<World*>(app.root.load())->lighting->blurReady) << "shaders not found";
     app.run();
     EXPECT_EQ(app.swaps, 6);
     // Six old scenes went, each with its two nodes; the last scene is still the root and has

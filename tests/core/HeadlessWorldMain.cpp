@@ -5,20 +5,20 @@
 // with one line per failed check.
 //
 //   zeph_headless_world <scene file>     (run from the repository root, for the assets)
+#include "engine/core/LoadScene.h"
 #include "engine/core/World.h"
+#include "engine/nodes/DebugDraw.h"
 #include "engine/nodes/LightNode.h"
 #include "engine/nodes/ParticleSystem.h"
 #include "engine/nodes/ResourceManager.h"
 #include "engine/nodes/SpriteNode.h"
 #include "engine/nodes/TextNode.h"
-#include "engine/scene/JsonFiles.h"
-#include "engine/scene/NodeFactory.h"
 
 #include <box2d/box2d.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <json/value.h>
+#include <memory>
 
 namespace zeph {
 namespace {
@@ -33,16 +33,13 @@ void check(bool condition, const char* what) {
 }
 
 int run(const char* path) {
-    World world(nullptr);
-    Json::Value scene;
-    if (!loadJsonFile(path, scene) || !scene.isObject()) {
-        std::fprintf(stderr, "headless world: cannot read scene %s\n", path);
+    // The one call a program makes to load a scene, in its form without an application.
+    std::unique_ptr<World> scene = loadScene<World>(path);
+    if (!scene) {
+        std::fprintf(stderr, "headless world: cannot load scene %s\n", path);
         return 1;
     }
-    world.load(scene);
-    if (Json::Value* children = &scene["children"]; children->isArray()) {
-        loadChildren(*children, &world);
-    }
+    World& world = *scene;
 
     Node* crate = world.findChild("crate");
     auto* animal = dynamic_cast<SpriteNode*>(world.findChild("animal"));
@@ -75,7 +72,7 @@ int run(const char* path) {
     }
     check(launched, "no particle was launched");
     check(lamp->updatedOnce && !lamp->hidden, "the light cast no fan");
-    check(!world.debugDraw.layerCreated, "the debug layer was made without a window");
+    check(!world.debugDraw->layerCreated, "the debug layer was made without a window");
     check(title->layoutPending, "the text was laid out without a draw");
     for (const auto& [name, texture] : getResourceManager()->textures) {
         if (texture->uploaded()) {

@@ -1,5 +1,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/World.h"
+#include "engine/nodes/DebugDraw.h"
+#include "engine/nodes/LightingPass.h"
 #include "engine/nodes/LightNode.h"
 #include "engine/scene/NodeFactory.h"
 #include "support/FrameCounter.h"
@@ -62,11 +64,11 @@ TEST(LightsRunTest, LightsComeAndGoWhileFramesAreDrawn) {
     EXPECT_GT(app.added, 50);
     // The carried light and the lights of the last few ticks are still registered.
     {
-        std::lock_guard<std::recursive_mutex> lock(world->lighting.lightsMutex);
-        EXPECT_GE(world->lighting.lights.size(), 1u);
-        EXPECT_LE(world->lighting.lights.size(), 5u);
+        std::lock_guard<std::recursive_mutex> lock(world->lighting->lightsMutex);
+        EXPECT_GE(world->lighting->lights.size(), 1u);
+        EXPECT_LE(world->lighting->lights.size(), 5u);
     }
-    EXPECT_TRUE(world->debugDraw.layerReady);
+    EXPECT_TRUE(world->debugDraw->layerReady);
     delete world;
 }
 

@@ -1,4 +1,5 @@
 #include "engine/core/World.h"
+#include "engine/scene/NodeOf.h"
 
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
@@ -20,16 +21,12 @@ struct CallLog {
     std::vector<Call> calls;
 };
 
-Node* nodeOf(b2Fixture* fixture) {
-    return reinterpret_cast<Node*>(fixture->GetBody()->GetUserData().pointer);
-}
-
 class LoggingHandler : public PreSolveHandler {
 public:
     LoggingHandler(std::string name, const Node* owner, CallLog& log)
         : name(std::move(name)), owner(owner), log(log) {}
     void preSolve(b2Contact* contact, const b2Manifold*) override {
-        log.calls.push_back({name, nodeOf(contact->GetFixtureA()), nodeOf(contact->GetFixtureB())});
+        log.calls.push_back({name, zeph::nodeOf(contact->GetFixtureA()), zeph::nodeOf(contact->GetFixtureB())});
         if (onCall) {
             onCall();
         }
@@ -118,7 +115,7 @@ TEST_F(PreSolveDispatchTest, AHandlerRemovedDuringADispatchIsNotCalledAgain) {
     for (const std::string& name : calledFor(a, b)) {
         EXPECT_EQ(name, "first");
     }
-    EXPECT_EQ(world.preSolveHandlers, std::list<PreSolveHandler*>{&first});
+    EXPECT_EQ(world.preSolveHandlers.asList(), std::list<PreSolveHandler*>{&first});
 }
 
 TEST_F(PreSolveDispatchTest, HandlersAddedBetweenTicksReceiveTheNextTicksContacts) {

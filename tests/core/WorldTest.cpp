@@ -169,7 +169,7 @@ TEST_F(ContactTest, CallbacksReachTheirListsAndAHandlerMayRemoveItself) {
     EXPECT_GE(counter.preSolves, 1);
     EXPECT_GE(counter.postSolves, 1);
     EXPECT_EQ(leaving.calls, 2);
-    EXPECT_EQ(world.preSolveHandlers, std::list<PreSolveHandler*>{&counter});
+    EXPECT_EQ(world.preSolveHandlers.asList(), std::list<PreSolveHandler*>{&counter});
     EXPECT_EQ(world.contactHandlers, std::list<ContactHandler*>{&counter});
 
     b->body->SetTransform({5, 0}, 0);

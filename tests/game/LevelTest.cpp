@@ -2,7 +2,7 @@
 // gravity, the score and the restart.
 #include "game/Level.h"
 #include "engine/core/Application.h"
-#include "engine/core/UniformRandom.h"
+#include "engine/scene/UniformRandom.h"
 #include "engine/nodes/TextNode.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/Units.h"

@@ -47,7 +47,7 @@ protected:
         ASSERT_NE(node, nullptr);
         world.addChild(node);
     }
-    sf::Image layer() { return world.debugDraw.layer->getTexture().copyToImage(); }
+    sf::Image layer() { return world.debugDraw->layer->getTexture().copyToImage(); }
 
     // The world drawn over a black render texture of the window's size.
     sf::Image frame() {
@@ -72,7 +72,7 @@ TEST_F(DebugDrawSceneTest, StaticFixturesAreDrawnInTheLibrarysGreen) {
     add(R"({"position": [400, 300], "body": {"type": "static",
              "shapes": [{"type": "circle", "radius": 40}]}})");
     world.update(tick);
-    ASSERT_TRUE(world.debugDraw.layerReady);
+    ASSERT_TRUE(world.debugDraw->layerReady);
     const sf::Image drawn = layer();
     EXPECT_EQ(drawn.getPixel(200, 100), staticGreen) << "box";
     EXPECT_EQ(drawn.getPixel(235, 115), staticGreen) << "box corner";
@@ -89,10 +89,10 @@ TEST_F(DebugDrawSceneTest, StaticFixturesAreDrawnInTheLibrarysGreen) {
 }
 
 TEST_F(DebugDrawSceneTest, OutlinedCircleSitsOnItsCentre) {
-    ASSERT_TRUE(world.debugDraw.createLayer());
-    sf::RenderTexture& layer = *world.debugDraw.layer;
+    ASSERT_TRUE(world.debugDraw->createLayer());
+    sf::RenderTexture& layer = *world.debugDraw->layer;
     layer.clear(sf::Color::Transparent);
-    world.debugDraw.DrawCircle(b2Vec2(2, 1), 0.5f, b2Color(0.5f, 0.9f, 0.5f));
+    world.debugDraw->DrawCircle(b2Vec2(2, 1), 0.5f, b2Color(0.5f, 0.9f, 0.5f));
     layer.display();
     const sf::Image drawn = layer.getTexture().copyToImage();
     // Radius 40 around (160, 80): the circle spans (120, 40) to (200, 120); its 5-pixel outline
@@ -111,7 +111,7 @@ TEST_F(DebugDrawSceneTest, NothingIsCompositedBeforeTheFirstTick) {
     load(R"({"debug": true})");
     add(R"({"position": [200, 100], "body": {"type": "static",
              "shapes": [{"type": "box", "width": 80, "height": 40}]}})");
-    EXPECT_FALSE(world.debugDraw.layerReady);
+    EXPECT_FALSE(world.debugDraw->layerReady);
     EXPECT_EQ(frame().getPixel(200, 100), sf::Color::Black);
     world.update(tick);
     EXPECT_EQ(frame().getPixel(200, 100), staticGreen);
@@ -122,8 +122,8 @@ TEST_F(DebugDrawSceneTest, WithDebugOffNothingIsDrawn) {
              "shapes": [{"type": "box", "width": 80, "height": 40}]}})");
     world.update(tick);
     EXPECT_FALSE(world.debug);
-    EXPECT_FALSE(world.debugDraw.layerReady);
-    EXPECT_FALSE(world.debugDraw.layerCreated) << "no layer is made for a World that never shows it";
+    EXPECT_FALSE(world.debugDraw->layerReady);
+    EXPECT_FALSE(world.debugDraw->layerCreated) << "no layer is made for a World that never shows it";
     EXPECT_EQ(frame().getPixel(200, 100), sf::Color::Black);
 }
 

@@ -1,6 +1,7 @@
 #include "engine/nodes/LightNode.h"
 #include "engine/core/Application.h"
 #include "engine/core/World.h"
+#include "engine/nodes/LightingPass.h"
 #include "engine/nodes/LightPointQuery.h"
 #include "engine/scene/NodeFactory.h"
 #include "nodes/NodeTestFiles.h"
@@ -344,18 +345,18 @@ TEST(LightNodeTest, LightIsListedInItsWorldsPassWhileItExists) {
     World world(nullptr);
     LightNode* first = addLight(world, R"({"type": "light"})");
     LightNode* second = addLight(world, R"({"type": "light"})");
-    EXPECT_EQ(world.lighting.lights, (std::list<LightNode*>{first, second}));
+    EXPECT_EQ(world.lighting->lights, (std::list<LightNode*>{first, second}));
     first->dead = true;
     world.update(tick);
-    EXPECT_EQ(world.lighting.lights, (std::list<LightNode*>{second}));
+    EXPECT_EQ(world.lighting->lights, (std::list<LightNode*>{second}));
 
     // Moved into another world, it follows at its next update.
     World other(nullptr);
     world.children.remove(second);
     other.addChild(second);
     other.update(tick);
-    EXPECT_TRUE(world.lighting.lights.empty());
-    EXPECT_EQ(other.lighting.lights, (std::list<LightNode*>{second}));
+    EXPECT_TRUE(world.lighting->lights.empty());
+    EXPECT_EQ(other.lighting->lights, (std::list<LightNode*>{second}));
 }
 
 // The fan drawn on its own: lit near the centre, fading outwards, dark behind a wall.

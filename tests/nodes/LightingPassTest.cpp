@@ -57,8 +57,8 @@ TEST(LightingPassTest, LightSettingsOfTheWorld) {
         Json::Value json = parseJson(c.description);
         StderrCapture capture;
         ASSERT_TRUE(world.load(json));
-        EXPECT_EQ(world.lighting.enabled, c.enabled);
-        EXPECT_EQ(world.lighting.ambient, c.ambient);
+        EXPECT_EQ(world.lighting->enabled, c.enabled);
+        EXPECT_EQ(world.lighting->ambient, c.ambient);
         EXPECT_EQ(capture.text(), c.message);
     }
 }
@@ -71,7 +71,7 @@ TEST(LightingPassTest, BlurStepsAreTwoPixelsOfTheMap) {
 
 TEST(LightingPassTest, WorldWithoutApplicationHasNoLightMap) {
     World world(nullptr);
-    EXPECT_FALSE(world.lighting.mapReady);
+    EXPECT_FALSE(world.lighting->mapReady);
     sf::RenderTexture target;
     ASSERT_TRUE(target.create(20, 20));
     target.clear(sf::Color::White);
@@ -119,14 +119,14 @@ protected:
 };
 
 TEST_F(LightingPassSceneTest, MapHasTheWindowsSizeAndTheBlurIsBuilt) {
-    EXPECT_TRUE(world.lighting.shaderUsable);
-    EXPECT_TRUE(world.lighting.blurReady);
+    EXPECT_TRUE(world.lighting->shaderUsable);
+    EXPECT_TRUE(world.lighting->blurReady);
     // The render textures are made by the first frame, on the thread that draws into them.
-    EXPECT_EQ(world.lighting.lightMap, nullptr);
+    EXPECT_EQ(world.lighting->lightMap, nullptr);
     frame();
-    ASSERT_TRUE(world.lighting.mapReady);
-    EXPECT_EQ(world.lighting.lightMap->getSize(), sf::Vector2u(1024, 576));
-    EXPECT_EQ(world.lighting.blurTexture->getSize(), sf::Vector2u(1024, 576));
+    ASSERT_TRUE(world.lighting->mapReady);
+    EXPECT_EQ(world.lighting->lightMap->getSize(), sf::Vector2u(1024, 576));
+    EXPECT_EQ(world.lighting->blurTexture->getSize(), sf::Vector2u(1024, 576));
 }
 
 TEST_F(LightingPassSceneTest, AmbientWithoutLightsDarkensAWhiteSceneEvenly) {
@@ -225,7 +225,7 @@ void main() {
     WorkingDirectory inside(dir.path);
     Application application;
     World world(&application);
-    ASSERT_TRUE(world.lighting.blurReady);
+    ASSERT_TRUE(world.lighting->blurReady);
     Json::Value json = parseJson(R"({"light": {"ambient": [0, 0, 0, 255]}})");
     world.load(json);
     world.update(tick);
@@ -267,11 +267,11 @@ TEST_F(ShaderFilesTest, MissingBrokenOrPipedShadersLeaveTheMapUnblurred) {
         StderrCapture capture;
         World world(&application);
         EXPECT_EQ(capture.text(), c.message);
-        EXPECT_FALSE(world.lighting.blurReady);
+        EXPECT_FALSE(world.lighting->blurReady);
         sf::RenderTexture target;
         ASSERT_TRUE(target.create(8, 8));
         world.draw(target, sf::RenderStates::Default, 1.f / 60);
-        EXPECT_TRUE(world.lighting.mapReady);
+        EXPECT_TRUE(world.lighting->mapReady);
     }
 }
 
@@ -287,7 +287,7 @@ TEST_F(ShaderFilesTest, ShaderThatDoesNotCompileIsReportedAndLightsStillShow) {
                                   "drawn without blur\n"),
               std::string::npos)
         << capture.text();
-    EXPECT_FALSE(world.lighting.blurReady);
+    EXPECT_FALSE(world.lighting->blurReady);
 
     Json::Value json = parseJson(R"({"light": {"ambient": [0, 0, 0]}})");
     world.load(json);

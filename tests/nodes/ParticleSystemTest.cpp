@@ -1,6 +1,6 @@
 #include "engine/nodes/ParticleSystem.h"
 #include "engine/core/Application.h"
-#include "engine/core/UniformRandom.h"
+#include "engine/scene/UniformRandom.h"
 #include "engine/core/World.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/Units.h"

@@ -1,5 +1,6 @@
 #include "tools/view/SceneViewer.h"
 
+#include "engine/core/LoadScene.h"
 #include "engine/core/World.h"
 #include "engine/scene/Diagnostics.h"
 #include "engine/scene/JsonFiles.h"
@@ -9,16 +10,6 @@
 #include <ostream>
 
 namespace {
-
-Node* loadWorld(Application* application, const std::string& path, Json::Value& description) {
-    auto* world = new World(application);
-    world->load(description);
-    if (description.isMember("children")) {
-        loadChildren(description["children"], world);
-    }
-    world->setSourceFile(path);
-    return world;
-}
 
 Node* loadSingleNode(Application* application, const std::string& path) {
     auto* world = new World(application);
@@ -49,7 +40,7 @@ Node* loadViewedScene(Application* application, const std::string& path) {
     if (description.isMember("type")) {
         return loadSingleNode(application, path);
     }
-    return loadWorld(application, path, description);
+    return zeph::loadScene<World>(application, path, description).release();
 }
 
 SceneViewer::SceneViewer(std::string sceneFile, TickClock* tickClock)

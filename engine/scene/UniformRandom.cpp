@@ -1,4 +1,4 @@
-#include "engine/core/UniformRandom.h"
+#include "engine/scene/UniformRandom.h"
 
 std::uint_fast64_t seedFromRandomDevice() {
     std::random_device device;

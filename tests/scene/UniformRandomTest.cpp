@@ -1,4 +1,4 @@
-#include "engine/core/UniformRandom.h"
+#include "engine/scene/UniformRandom.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,44 @@
+#pragma once
+
+class World;
+class ContactHandler;
+class PreSolveHandler;
+class PostSolveHandler;
+
+namespace zeph {
+
+// Keeps one handler in one of a World's contact handler lists for as long as it lives: made,
+// it appends the handler to the list (contactHandlers, preSolveHandlers or postSolveHandlers);
+// destroyed or reset, it takes that entry out again. A node that handles contacts holds one as
+// a member, so that it can never be told of a contact after it is gone. The handler is called
+// in list order with the others, as if it had been appended by hand.
+//
+// A handler is registered once per list; the World must outlive the registration. Logic
+// thread, outside of a dispatch of the same list or inside it (a handler removed during a
+// dispatch is not called afterwards).
+class ContactRegistration {
+public:
+    ContactRegistration() = default;
+    ContactRegistration(World& world, ContactHandler& handler);
+    ContactRegistration(World& world, PreSolveHandler& handler);
+    ContactRegistration(World& world, PostSolveHandler& handler);
+    ContactRegistration(ContactRegistration&& other) noexcept;
+    ContactRegistration& operator=(ContactRegistration&& other) noexcept;
+    ContactRegistration(const ContactRegistration&) = delete;
+    ContactRegistration& operator=(const ContactRegistration&) = delete;
+    ~ContactRegistration();
+
+    // Takes the handler out of its list now; nothing when there is none.
+    void reset();
+    // Whether a handler is registered through this object.
+    bool registered() const { return world != nullptr; }
+
+private:
+    enum class Kind { Contact, PreSolve, PostSolve };
+
+    World* world = nullptr;
+    Kind kind = Kind::Contact;
+    void* handler = nullptr;
+};
+
+} // namespace zeph
