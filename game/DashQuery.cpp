@@ -9,6 +9,8 @@
 #include <box2d/b2_fixture.h>
 #include <cmath>
 
+namespace zeph::game {
+
 namespace {
 
 // Direction windows in degrees.
@@ -81,3 +83,5 @@ bool DashQuery::insideWindow(float degrees) const {
     }
     return minAngle < 0 && degrees > minAngle + 360.f;
 }
+
+} // namespace zeph::game

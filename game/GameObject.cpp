@@ -10,6 +10,8 @@
 #include <json/value.h>
 #include <limits>
 
+namespace zeph::game {
+
 namespace {
 
 bool isPlayer(const Node* node) {
@@ -120,3 +122,5 @@ void GameObject::PlayerContactHandler::preSolve(b2Contact* contact, const b2Mani
     }
     contact->SetEnabled(false);
 }
+
+} // namespace zeph::game

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace zeph::game {
+
 // Something that falls through the level: straight down at a speed tied to the physics world's
 // gravity, removed once it has dropped out below the level. The player flies through it: every
 // contact between the two has its collision response switched off, and the first contact while
@@ -71,3 +73,5 @@ private:
     // empty without a world. Declared after the handler, so that it goes first.
     zeph::ContactRegistration playerContactRegistration;
 };
+
+} // namespace zeph::game

@@ -12,6 +12,8 @@
 #include <box2d/box2d.h>
 #include <json/value.h>
 
+namespace zeph::game {
+
 Level::Level(Application* application) : World(application) {
     if (application != nullptr) {
         keyHeld = [&keyboard = application->keyboard](sf::Keyboard::Key key) {
@@ -154,10 +156,17 @@ void Level::spawnObject(const std::string& file, UniformRandom& xRandom,
     if (objectsNode == nullptr) {
         return;
     }
-    Node* node = loadNodeFile(objectsNode, file);
-    if (node == nullptr) {
+    // A file that failed is skipped until it changes: an object file too dense to parse would
+    // otherwise be read and parsed again on every pass.
+    if (failedSpawnFiles.unchangedSinceFailure(file)) {
         return;
     }
+    Node* node = loadNodeFile(objectsNode, file);
+    if (node == nullptr) {
+        failedSpawnFiles.recordFailure(file);
+        return;
+    }
+    failedSpawnFiles.forget(file);
     node->setPosition(xRandom.nextFloat(), kSpawnHeight);
     const float angle = angleRandom.nextFloat();
     if (node->body != nullptr) {
@@ -186,3 +195,5 @@ void Level::showScore() {
 Level* loadLevel(Application* application, const std::string& path) {
     return zeph::loadScene<Level>(application, path).release();
 }
+
+} // namespace zeph::game

@@ -2,6 +2,7 @@
 
 #include "engine/scene/UniformRandom.h"
 #include "engine/core/World.h"
+#include "engine/scene/FailedFiles.h"
 #include "engine/scene/NodeDestroyListener.h"
 
 #include <SFML/Window/Keyboard.hpp>
@@ -10,7 +11,11 @@
 #include <string>
 #include <vector>
 
+namespace zeph {
 class Application;
+} // namespace zeph
+
+namespace zeph::game {
 
 // One row of the level's spawn table: in every regular spawn pass the node file `file` is
 // dropped with this probability (1 or more: every pass; 0 or less: never).
@@ -99,8 +104,12 @@ private:
     void showScore();
 
     ObjectsNodeWatch objectsNodeWatch{*this};
+    // Object files that failed to spawn: not read again (nor reported again) until they change.
+    zeph::FailedFiles failedSpawnFiles;
 };
 
 // Builds a Level from the scene file at `path` for `application`: the World's settings, the
 // spawn table and the "children". Null when the file cannot be read or parsed.
 Level* loadLevel(Application* application, const std::string& path);
+
+} // namespace zeph::game

@@ -1,11 +1,11 @@
 #pragma once
 
+namespace zeph {
+
 class World;
 class ContactHandler;
 class PreSolveHandler;
 class PostSolveHandler;
-
-namespace zeph {
 
 // Keeps one handler in one of a World's contact handler lists for as long as it lives: made,
 // it appends the handler to the list (contactHandlers, preSolveHandlers or postSolveHandlers);

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-class Application;
-
 namespace zeph {
+
+class Application;
 
 // Builds a scene from its description `scene` (already parsed from the file `path`): a root of
 // class T (World or a class derived from it) made for `application`, which may be null for a

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <box2d/box2d.h>
 
+namespace zeph {
+
 PreSolveHandlerList& PreSolveHandlerList::operator=(std::initializer_list<PreSolveHandler*> list) {
     handlers = list;
     rebuildIndex();
@@ -101,3 +103,5 @@ void PreSolveHandlerList::dispatch(b2Contact* contact, const b2Manifold* oldMani
     }
     entries.swap(pending);
 }
+
+} // namespace zeph

@@ -16,14 +16,17 @@
 #include <mutex>
 #include <vector>
 
-class Application;
-class DebugDraw;
-class LightingPass;
 class b2World;
 namespace sf {
 class RenderTexture;
 class RenderWindow;
 } // namespace sf
+
+namespace zeph {
+
+class Application;
+class DebugDraw;
+class LightingPass;
 
 // Root of a scene: owns the physics world the bodies below it live in, the pixel/metre scale,
 // and forwards physics contacts to registered handlers. Over its children it lays, in this
@@ -127,3 +130,5 @@ private:
 
     std::vector<std::function<void()>> deferredChanges;
 };
+
+} // namespace zeph

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace zeph {
+
 class LightingPass;
 
 // A point light or a cone of light that physics bodies stop. Every tick it casts one ray per rim
@@ -73,6 +75,9 @@ private:
     // Keeps the light in the lighting pass of the world it is in now.
     void followWorld();
     bool parentRendered() const;
+    // Whether the light's reach around `position` comes out finite in metres; a light out of
+    // reach is hidden.
+    bool reachable(sf::Vector2f position) const;
     bool inView(sf::Vector2f position) const;
     bool insideBlockingFixture(sf::Vector2f position);
     void castRays(sf::Vector2f position);
@@ -83,3 +88,5 @@ private:
     // The pass the light is registered with (its world's), or null without a world.
     LightingPass* pass = nullptr;
 };
+
+} // namespace zeph

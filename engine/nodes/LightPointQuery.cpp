@@ -6,6 +6,8 @@
 #include <box2d/b2_body.h>
 #include <box2d/b2_fixture.h>
 
+namespace zeph {
+
 bool blocksLight(b2Fixture& fixture) {
     const Node* node = zeph::nodeOf(fixture);
     return node == nullptr || !node->opaque;
@@ -23,3 +25,5 @@ bool LightPointQuery::ReportFixture(b2Fixture* fixture) {
     }
     return true;
 }
+
+} // namespace zeph

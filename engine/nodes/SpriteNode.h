@@ -11,8 +11,8 @@
 #include <string>
 
 namespace zeph {
+
 class SharedTexture;
-}
 
 // A textured quad the size of the node. The picture is a whole image, a rectangle of it, or a
 // cell of a sprite sheet, and named frame animations over the sheet's cells are stepped while
@@ -102,3 +102,5 @@ private:
     void loadSheet(const Json::Value& sprite, const Json::Value& sheet);
     void loadAnimations(const Json::Value& animationList, const Json::Value& sprites);
 };
+
+} // namespace zeph

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+namespace zeph {
+
 // Type-checked reads from scene descriptions. JsonCpp throws (or asserts) when a value is
 // converted to a type it does not hold; these helpers never do. A present value of the wrong
 // JSON type is reported with one line on standard error naming the key and what was expected,
@@ -72,3 +74,5 @@ sf::Color readColor(const Json::Value& array, const std::string& key, sf::Color 
 sf::Uint8 lowByte(const Json::Value& value, const std::string& key, sf::Uint8 fallback);
 
 } // namespace jsonread
+
+} // namespace zeph

@@ -20,6 +20,8 @@ class Value;
 }
 class b2Body;
 class b2Joint;
+
+namespace zeph {
 class NodeDestroyListener;
 class World;
 
@@ -91,7 +93,9 @@ public:
     Node* findChild(const std::string& identifier);
     sf::Transform getGlobalTransform();
     sf::Vector2f getWorldPosition();
-    // Moves the body when there is one, else the transformable; hides the inherited setter.
+    // Moves the body when there is one, else the transformable; hides the inherited setter. A
+    // body is left where it is, with one line, when the position in metres would not be finite
+    // or would lie beyond the physics extent.
     void setPosition(float x, float y);
     void setPosition(const sf::Vector2f& position) { setPosition(position.x, position.y); }
     // Stages the body's state in the body* fields below (logic thread).
@@ -222,3 +226,5 @@ private:
     void destroyBody();
     void detachFromParent();
 };
+
+} // namespace zeph

@@ -3,9 +3,9 @@
 #include <box2d/b2_body.h>
 #include <box2d/b2_fixture.h>
 
-class Node;
-
 namespace zeph {
+
+class Node;
 
 // The node a physics body belongs to: the one whose description built it, which the body
 // keeps in its user data (the physics library hands out user data only from non-constant

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+using namespace zeph;
+
 namespace {
 
 const char* const kSceneFile = "assets/hello.json";

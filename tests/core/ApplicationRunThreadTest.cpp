@@ -13,6 +13,8 @@
 #include <memory>
 #include <thread>
 
+using namespace zeph;
+
 namespace {
 
 // Counts its updates (logic thread) and draws (render thread).

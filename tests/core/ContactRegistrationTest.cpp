@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+using namespace zeph;
+
 namespace {
 
 const sf::Time tick = sf::seconds(1.0f / 60);

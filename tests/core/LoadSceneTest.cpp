@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+using namespace zeph;
+
 namespace {
 
 // A root whose load fails when its description asks it to.

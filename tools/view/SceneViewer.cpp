@@ -9,6 +9,8 @@
 
 #include <ostream>
 
+namespace zeph {
+
 namespace {
 
 Node* loadSingleNode(Application* application, const std::string& path) {
@@ -35,7 +37,7 @@ Node* loadViewedScene(Application* application, const std::string& path) {
         return nullptr;
     }
     if (description.isMember("objects")) {
-        return loadLevel(application, path);
+        return game::loadLevel(application, path);
     }
     if (description.isMember("type")) {
         return loadSingleNode(application, path);
@@ -81,3 +83,5 @@ bool SceneViewer::reloadIfChanged() {
     diagnostics() << "Reloaded " << sceneWatcher.sceneFile() << std::endl;
     return true;
 }
+
+} // namespace zeph
