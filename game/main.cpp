@@ -1,4 +1,4 @@
-#include "game/GameApplication.h"
+#include "engine/core/Application.h"
 #include "game/GameNodeTypes.h"
 #include "game/Level.h"
 
@@ -19,7 +19,7 @@ int main() {
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
 #endif
     registerGameNodeTypes();
-    GameApplication application;
+    Application application;
     application.window.setVerticalSyncEnabled(true);
     application.title = "Zeph - Title tbd";
     // The first scene is installed directly: there is no scene before it to hand over from.

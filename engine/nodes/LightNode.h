@@ -83,6 +83,11 @@ private:
     void castRays(sf::Vector2f position);
     // The light's position for drawing, from the staged body positions rather than the bodies,
     // which the logic thread may be stepping.
+    // Lock order: the one exception to taking locks from the root downwards. Called by
+    // drawLight, which holds this light's transformMutex, it takes the parent's transformMutex
+    // (child before parent) to read the parent's staged body position. This cannot deadlock
+    // as long as no code holds a node's transformMutex while it takes the transformMutex of a
+    // light below it.
     sf::Vector2f drawPosition();
 
     // The pass the light is registered with (its world's), or null without a world.

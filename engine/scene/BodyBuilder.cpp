@@ -332,10 +332,6 @@ void giveUnitMassWhenMassless(b2Body* body) {
 
 } // namespace
 
-void buildBody(Node& node, const Json::Value& body, const Json::Value& placement) {
-    buildBody(node, body, BodyPlacement{member(placement, "angle"), member(placement, "position")});
-}
-
 void buildBody(Node& node, const Json::Value& body, const BodyPlacement& placement) {
     if (!body.isObject()) {
         reportWrongType("body", "an object");
