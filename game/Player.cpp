@@ -7,6 +7,7 @@
 #include "game/Level.h"
 
 #include <algorithm>
+#include <cassert>
 #include <box2d/b2_body.h>
 #include <box2d/b2_world.h>
 #include <utility>
@@ -131,6 +132,11 @@ bool Player::dashAtTarget(const ArrowKeys& arrows) {
     const float scale = world->pixelToMeter;
     const std::optional<DashSearch> search = dashSearchFor(
         arrows, p, pixelsToMetres(world->size.x, scale), pixelsToMetres(world->size.y, scale));
+    // The caller has checked that an arrow is held, and with one held there is a search.
+    assert(search.has_value() && "dashAtTarget needs a held arrow key");
+    if (!search) {
+        return false;
+    }
     DashQuery query(p, *search, lastTarget);
     world->physics->QueryAABB(&query, search->box);
     if (query.found == nullptr) {

@@ -10,6 +10,7 @@
 #include "engine/scene/Units.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <box2d/box2d.h>
 #include <cstring>
 #include <json/value.h>
@@ -80,6 +81,22 @@ void Node::detachFromParent() {
 }
 
 void Node::update(sf::Time dt) {
+    // The fields a tick reads, from `active` to the first link of `children`, share one cache
+    // line (see Node.h). Checked here, inside a member, where the private ones can be named.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    static_assert(alignof(Node) >= 64 && offsetof(Node, active) % 64 == 0,
+                  "the tick's fields must start a cache line");
+    static_assert(offsetof(Node, children) + sizeof(void*) <= offsetof(Node, active) + 64,
+                  "the tick's fields, up to the first link of children, must fit one cache line");
+    static_assert(offsetof(Node, dead) < offsetof(Node, selfUpdate) &&
+                      offsetof(Node, selfUpdate) < offsetof(Node, lifetime) &&
+                      offsetof(Node, lifetime) < offsetof(Node, body) &&
+                      offsetof(Node, body) < offsetof(Node, world) &&
+                      offsetof(Node, world) < offsetof(Node, syncedState) &&
+                      offsetof(Node, syncedState) < offsetof(Node, children),
+                  "the tick's fields lie in the order Node.h declares them");
+#pragma GCC diagnostic pop
     const float seconds = dt.asSeconds();
     if (updateOwn(dt, seconds, nullptr)) {
         updateChildren(dt, seconds);
