@@ -1,4 +1,5 @@
 #include "game/Animal.h"
+#include "game/GameNodeType.h"
 
 #include "game/Level.h"
 #include "game/Player.h"
@@ -8,7 +9,7 @@ namespace zeph::game {
 Animal::Animal(World* world) : GameObject(world) {}
 
 NodeType Animal::getType() const {
-    return NodeType::Animal;
+    return GameNodeType::Animal;
 }
 
 void Animal::onPlayerContact(Node* player) {

@@ -1,4 +1,5 @@
 #include "game/DashQuery.h"
+#include "game/GameNodeType.h"
 
 #include "engine/scene/Node.h"
 #include "engine/scene/NodeOf.h"
@@ -30,7 +31,7 @@ DashSearch makeSearch(b2Vec2 lower, b2Vec2 upper, float minAngle, float maxAngle
 
 // Only objects, animals and later codes are dash targets; the player is 6.
 bool isDashTarget(const Node& node) {
-    return static_cast<int>(node.getType()) > static_cast<int>(NodeType::Player);
+    return static_cast<int>(node.getType()) > static_cast<int>(GameNodeType::Player);
 }
 
 } // namespace

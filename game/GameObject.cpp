@@ -1,4 +1,5 @@
 #include "game/GameObject.h"
+#include "game/GameNodeType.h"
 
 #include "engine/core/World.h"
 #include "engine/scene/Diagnostics.h"
@@ -15,7 +16,7 @@ namespace zeph::game {
 namespace {
 
 bool isPlayer(const Node* node) {
-    return node != nullptr && node->getType() == NodeType::Player;
+    return node != nullptr && node->getType() == GameNodeType::Player;
 }
 
 } // namespace
@@ -65,7 +66,7 @@ void GameObject::readEnergy(const Json::Value& json) {
 }
 
 NodeType GameObject::getType() const {
-    return NodeType::Object;
+    return GameNodeType::Object;
 }
 
 void GameObject::updateSelf(sf::Time dt) {

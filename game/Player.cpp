@@ -1,4 +1,5 @@
 #include "game/Player.h"
+#include "game/GameNodeType.h"
 
 #include "engine/core/Application.h"
 #include "engine/core/InputListeners.h"
@@ -65,7 +66,7 @@ Player::~Player() {
 }
 
 NodeType Player::getType() const {
-    return NodeType::Player;
+    return GameNodeType::Player;
 }
 
 void Player::updateSelf(sf::Time dt) {

@@ -4,8 +4,10 @@
 
 namespace zeph {
 
-// One-byte class code returned by Node::getType. Game code relies on the order:
-// values from Player upwards are game actors, Player itself is the creature.
+// One-byte class code returned by Node::getType. The engine's own types have the codes below;
+// the codes from kFirstGameNodeType to 255 are a game's to give its own node types, without
+// editing the engine: `constexpr NodeType kPaddle = gameNodeType<0>();`. Any code in that range
+// converts to a NodeType (the enumeration's type is one byte).
 enum class NodeType : std::uint8_t {
     Node = 0,
     Sprite = 1,
@@ -13,9 +15,15 @@ enum class NodeType : std::uint8_t {
     Button = 3,
     ParticleSystem = 4,
     Text = 5,
-    Player = 6,
-    Object = 7,
-    Animal = 8,
 };
+
+// The first code free for a game's node types.
+inline constexpr std::uint8_t kFirstGameNodeType = 6;
+// The game's node type code `N` places after the engine's: kFirstGameNodeType + N; a code
+// beyond 255 does not compile.
+template <unsigned N> constexpr NodeType gameNodeType() {
+    static_assert(N <= 255u - kFirstGameNodeType, "a game's node type code is at most 255");
+    return static_cast<NodeType>(kFirstGameNodeType + N);
+}
 
 } // namespace zeph

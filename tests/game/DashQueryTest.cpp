@@ -1,4 +1,5 @@
 #include "game/DashQuery.h"
+#include "game/GameNodeType.h"
 
 #include "engine/core/World.h"
 
@@ -67,7 +68,7 @@ TEST(DashSearchTest, LaterArrowsReplaceEarlierOnes) {
 // A 12.8 x 7.2 m world with the player's position at (2.5, 3.75) m, 80 pixels per metre.
 class DashQueryTest : public ::testing::Test {
 protected:
-    Candidate* add(sf::Vector2f offsetPixels, NodeType type = NodeType::Animal) {
+    Candidate* add(sf::Vector2f offsetPixels, NodeType type = GameNodeType::Animal) {
         const b2Vec2 at(origin.x + offsetPixels.x / 80, origin.y + offsetPixels.y / 80);
         candidates.push_back(std::make_unique<Candidate>(&world, at, type));
         return candidates.back().get();
@@ -116,7 +117,7 @@ TEST_F(DashQueryTest, RightWindowTakesTheNearestInsideIt) {
 }
 
 TEST_F(DashQueryTest, OnlyVisibleObjectsAndAnimalsOtherThanTheExcludedOneAreCandidates) {
-    Candidate* far = add({160, 0}, NodeType::Object);
+    Candidate* far = add({160, 0}, GameNodeType::Object);
     struct Case {
         const char* name;
         NodeType type;
@@ -125,13 +126,13 @@ TEST_F(DashQueryTest, OnlyVisibleObjectsAndAnimalsOtherThanTheExcludedOneAreCand
         bool taken;
     };
     const Case cases[] = {
-        {"animal", NodeType::Animal, true, false, true},
-        {"object", NodeType::Object, true, false, true},
-        {"player", NodeType::Player, true, false, false},
+        {"animal", GameNodeType::Animal, true, false, true},
+        {"object", GameNodeType::Object, true, false, true},
+        {"player", GameNodeType::Player, true, false, false},
         {"sprite", NodeType::Sprite, true, false, false},
         {"world", NodeType::World, true, false, false},
-        {"hidden animal", NodeType::Animal, false, false, false},
-        {"excluded animal", NodeType::Animal, true, true, false},
+        {"hidden animal", GameNodeType::Animal, false, false, false},
+        {"excluded animal", GameNodeType::Animal, true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 // Falling objects, animals and power-ups on a real level with real physics steps: falling,
 // removal, the pre-solve pickups and what each kind of pickup does.
 #include "game/GameObject.h"
+#include "game/GameNodeType.h"
 #include "engine/scene/NodeFactory.h"
 #include "game/Animal.h"
 #include "game/GameNodeTypes.h"
@@ -224,7 +225,7 @@ TEST_F(GameObjectTest, PointsAndEnergyKeys) {
         EXPECT_EQ(animal->points, c.points);
         EXPECT_EQ(animal->energy, c.energy);
         EXPECT_EQ(capture.text(), c.messages);
-        EXPECT_EQ(animal->getType(), NodeType::Animal);
+        EXPECT_EQ(animal->getType(), GameNodeType::Animal);
     }
 }
 
@@ -281,7 +282,7 @@ TEST_F(GameObjectTest, PowerUpKinds) {
         ASSERT_NE(powerUp, nullptr);
         EXPECT_EQ(powerUp->kind, c.kind);
         EXPECT_EQ(capture.text(), c.messages);
-        EXPECT_EQ(powerUp->getType(), NodeType::Object);
+        EXPECT_EQ(powerUp->getType(), GameNodeType::Object);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "game/Player.h"
+#include "game/GameNodeType.h"
 
 #include "engine/core/Application.h"
 #include "engine/core/ContactHandlers.h"
@@ -25,7 +26,7 @@ constexpr float kPlayerMass = 0.25f;
 // A dash target: reports the animal code and has a small static body at `pixels`.
 class Target : public Node {
 public:
-    Target(World* world, sf::Vector2f pixels, NodeType type = NodeType::Animal)
+    Target(World* world, sf::Vector2f pixels, NodeType type = GameNodeType::Animal)
         : Node(world), type(type) {
         b2BodyDef def;
         def.position.Set(pixels.x / world->pixelToMeter, pixels.y / world->pixelToMeter);
@@ -86,7 +87,7 @@ protected:
         return {p.x * level.pixelToMeter, p.y * level.pixelToMeter};
     }
 
-    Target* addTarget(sf::Vector2f offsetPixels, NodeType type = NodeType::Animal) {
+    Target* addTarget(sf::Vector2f offsetPixels, NodeType type = GameNodeType::Animal) {
         auto* target = new Target(&level, playerPixels() + offsetPixels, type);
         level.addChild(target);
         return target;
@@ -109,7 +110,7 @@ protected:
 };
 
 TEST_F(PlayerTest, IsRecognisedAsThePlayer) {
-    EXPECT_EQ(player->getType(), NodeType::Player);
+    EXPECT_EQ(player->getType(), GameNodeType::Player);
     EXPECT_EQ(player->energy, 1000.f);
     EXPECT_EQ(player->maxEnergy, 1000.f);
     EXPECT_EQ(player->cooldown, 0.f);
@@ -355,7 +356,7 @@ TEST_F(PlayerTest, DeathInsideThePhysicsStepSwitchesBodiesRightAfterIt) {
     Node* death = player->findChild("death");
     Node* over = level.ui->findChild("over");
     // A dynamic object overlapping the player, so that the next step touches it.
-    auto* object = new Target(&level, playerPixels(), NodeType::Object);
+    auto* object = new Target(&level, playerPixels(), GameNodeType::Object);
     object->body->SetType(b2_dynamicBody);
     level.addChild(object);
     DeadlyPickup pickup(player);

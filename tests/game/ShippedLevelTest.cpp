@@ -1,4 +1,5 @@
 #include "engine/core/Application.h"
+#include "game/GameNodeType.h"
 #include "engine/core/World.h"
 #include "engine/scene/JsonFiles.h"
 #include "engine/scene/NodeFactory.h"
@@ -61,7 +62,7 @@ TEST_F(ShippedLevelTest, LevelAndEveryFileItDropsLoadAndRunWithoutAMessage) {
         SCOPED_TRACE(file);
         Node* thing = loadNodeFile(objects, file);
         ASSERT_NE(thing, nullptr);
-        EXPECT_GE(static_cast<int>(thing->getType()), static_cast<int>(NodeType::Object));
+        EXPECT_GE(static_cast<int>(thing->getType()), static_cast<int>(GameNodeType::Object));
         EXPECT_NE(thing->body, nullptr);
         Node* death = thing->findChild("death");
         ASSERT_NE(death, nullptr);
@@ -92,7 +93,7 @@ TEST_F(ShippedLevelTest, HasEveryNodeTheGameLooksUp) {
 
     Node* player = level->findChild("player");
     ASSERT_NE(player, nullptr);
-    EXPECT_EQ(player->getType(), NodeType::Player);
+    EXPECT_EQ(player->getType(), GameNodeType::Player);
     ASSERT_NE(player->body, nullptr);
     EXPECT_EQ(player->body->GetType(), b2_dynamicBody);
     Node* smoketrail = player->findChild("smoketrail");
