@@ -8,9 +8,9 @@
 #include "game/Level.h"
 
 #include <algorithm>
-#include <cassert>
 #include <box2d/b2_body.h>
 #include <box2d/b2_world.h>
+#include <cassert>
 #include <utility>
 
 namespace zeph::game {

@@ -82,7 +82,8 @@ bool ResourceManager::fits(const sf::Image& image) const {
     if (size.x == 0 || size.y == 0) {
         return false;
     }
-    return maximumTextureSize == 0 || (size.x <= maximumTextureSize && size.y <= maximumTextureSize);
+    return maximumTextureSize == 0 ||
+           (size.x <= maximumTextureSize && size.y <= maximumTextureSize);
 }
 
 sf::Shader* ResourceManager::getShader(const std::string& vertexSource,

@@ -4,8 +4,8 @@
 #include "engine/scene/Diagnostics.h"
 #include "engine/scene/JsonRead.h"
 
-#include <ostream>
 #include <json/value.h>
+#include <ostream>
 
 namespace zeph {
 
@@ -49,7 +49,7 @@ bool TextNode::load(Json::Value& json) {
         text.setCharacterSize(static_cast<unsigned>(characterSize));
     } else {
         diagnostics() << "Text size " << characterSize << " is outside 0 to " << maxCharacterSize
-                  << ", using " << defaultCharacterSize << std::endl;
+                      << ", using " << defaultCharacterSize << std::endl;
         text.setCharacterSize(defaultCharacterSize);
     }
 

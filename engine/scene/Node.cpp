@@ -10,8 +10,8 @@
 #include "engine/scene/Units.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <box2d/box2d.h>
+#include <cstddef>
 #include <cstring>
 #include <json/value.h>
 #include <ostream>
