@@ -5,6 +5,8 @@
 #include <list>
 #include <vector>
 
+namespace zeph {
+
 // Calls `call(listener)` for every entry the list holds when the call starts, in list order.
 // The list may change while it is being gone through: a listener may remove itself or others
 // (one removed before its turn is not called, so it may also be destroyed), and may add
@@ -33,3 +35,5 @@ void forEachListener(std::list<Listener*>& listeners, Call call) {
         }
     }
 }
+
+} // namespace zeph

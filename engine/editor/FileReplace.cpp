@@ -10,6 +10,8 @@
 #include <random>
 #include <unistd.h>
 
+namespace zeph {
+
 namespace {
 
 // Writes all of `content`, going on after partial writes and interruptions.
@@ -157,3 +159,5 @@ FileReplaceResult replaceFile(const std::string& path, const std::string& conten
     syncFolder(folderOf(path));
     return {};
 }
+
+} // namespace zeph

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace zeph {
+
 // The step of replaceFile that failed.
 enum class FileReplaceStep {
     none,   // nothing failed
@@ -34,3 +36,5 @@ FileReplaceResult replaceFile(const std::string& path, const std::string& conten
 
 // The start of the names replaceFile gives its temporary files for `path`.
 std::string replacementPrefix(const std::string& path);
+
+} // namespace zeph

@@ -17,6 +17,8 @@
 #include <mutex>
 #include <vector>
 
+namespace zeph {
+
 namespace {
 
 const char* const outFile = "out.json";
@@ -323,3 +325,5 @@ void ObjectPlacer::HeldWatch::nodeDestroyed(Node* node) {
         placer->held = nullptr;
     }
 }
+
+} // namespace zeph

@@ -15,6 +15,8 @@
 #include <ostream>
 #include <string>
 
+namespace zeph {
+
 namespace {
 
 constexpr int kDefaultParticleCount = 10;
@@ -313,3 +315,5 @@ void ParticleSystem::launch(Node& particle, const b2Vec2& from, float direction,
     body.SetLinearVelocity(b2Vec2(std::cos(direction) * speedX, std::sin(direction) * speedY));
     body.SetAngularVelocity(spin);
 }
+
+} // namespace zeph

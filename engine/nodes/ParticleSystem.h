@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+namespace zeph {
+
 // Emits physical particles: every particle is an ordinary node with a body, built from one
 // description ("particleConfig") through the node factory. The pool is built in advance and
 // kept as inactive children; emitting wakes the next particle of the pool, puts it at the
@@ -112,3 +114,5 @@ private:
     // The position out of reach has been reported; it is reported once per system.
     bool outOfReachReported = false;
 };
+
+} // namespace zeph

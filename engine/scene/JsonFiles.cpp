@@ -10,6 +10,8 @@
 #include <json/reader.h>
 #include <ostream>
 
+namespace zeph {
+
 namespace {
 
 // Scene files are a few kilobytes; anything near this is a mistake or an attack, and reading
@@ -149,3 +151,5 @@ void mergeJson(Json::Value& target, const Json::Value& source) {
         }
     }
 }
+
+} // namespace zeph

@@ -16,6 +16,8 @@
 #include <ostream>
 #include <typeinfo>
 
+namespace zeph {
+
 namespace {
 sf::Vector2f toPixels(const b2Vec2& metres, float pixelToMeter) {
     return {metresToPixels(metres.x, pixelToMeter), metresToPixels(metres.y, pixelToMeter)};
@@ -378,3 +380,5 @@ void Node::applyBodyTransform() {
 void Node::setSourceFile(std::string path) {
     sourceFile = std::move(path);
 }
+
+} // namespace zeph

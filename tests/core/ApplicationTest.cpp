@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+using namespace zeph;
+
 namespace {
 
 // An application whose ticks a test can watch, stop, and make "slow".

@@ -13,6 +13,8 @@
 #include <system_error>
 #include <vector>
 
+namespace zeph {
+
 // A fresh folder under the system's temporary folder, removed with everything in it when the
 // object goes. The placer writes out.json into the working directory, so the tests run it in
 // one of these (with a WorkingDirectory) and copy the object files they need into it.
@@ -69,3 +71,5 @@ inline std::vector<std::string> namesIn(const std::filesystem::path& folder) {
 inline void writeFile(const std::filesystem::path& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
 }
+
+} // namespace zeph

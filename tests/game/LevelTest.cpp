@@ -20,6 +20,9 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace zeph;
+using namespace zeph::game;
+
 namespace {
 
 const sf::Time tick = sf::seconds(1.0f / 60);
