@@ -20,6 +20,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace zeph;
+
 namespace zeph {
 namespace {
 
