@@ -1,9 +1,15 @@
 #pragma once
 
 #include "engine/core/Application.h"
+#include "engine/core/InputListeners.h"
 
-// The game's application: the engine's, unchanged, under the game's own name.
+// The game's application: the engine's, with the M key muting and unmuting the sound.
 class GameApplication : public Application {
 public:
-    using Application::Application;
+    explicit GameApplication(TickClock* tickClock = nullptr);
+    ~GameApplication() override;
+
+private:
+    // Toggles the mixer's mute on M.
+    FunctionKeyListener muteKey;
 };

@@ -140,6 +140,7 @@ void Application::logicLoop() {
 }
 
 void Application::runTick() {
+    mixer.beginTick();
     pollEvents();
     Node* scene = root;
     if (scene != nullptr) {
@@ -152,6 +153,8 @@ void Application::runTick() {
         }
     }
     onTick();
+    // Loops whose nodes did not run in this tick stop.
+    mixer.endTick();
 }
 
 void Application::pollEvents() {

@@ -5,6 +5,7 @@
 #include <SFML/Graphics/Shader.hpp>
 #include <SFML/Graphics/Texture.hpp>
 #include <json/value.h>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,11 +41,21 @@ public:
     // thread draws crashes some OpenGL drivers, and every World would otherwise build and delete
     // its own. Keyed by the texts, so edited shader files build a new program.
     sf::Shader* getShader(const std::string& vertexSource, const std::string& fragmentSource);
+    // The sound decoded from `fileName`, or null (silence) when the file is missing, not a
+    // regular file, empty, larger than kMaxSoundFileBytes, longer than kMaxSoundBufferSeconds
+    // or not a sound it can decode: each such file is reported in one line, once. The buffers
+    // live as long as the manager, so every sound playing one stops before it goes. Long
+    // sounds (music) are streamed from their file instead of cached.
+    const sf::SoundBuffer* getSoundBuffer(const std::string& fileName);
+
+    // Largest sound file decoded into a buffer, in bytes, and longest sound kept, in seconds.
+    static constexpr std::uintmax_t kMaxSoundFileBytes = 16u << 20;
+    static constexpr float kMaxSoundBufferSeconds = 60;
 
     // Loaded textures by file name; values point at owned textures, or at `missingTexture`
     // for names that failed to load. Logic thread only.
     std::map<std::string, sf::Texture*> textures;
-    // Sound buffers by file name, owned; nothing fills it yet.
+    // Decoded sounds by file name, owned; null for files that failed. Logic thread only.
     std::map<std::string, sf::SoundBuffer*> soundBuffers;
     // Checkerboard handed out for images that failed; built in the constructor.
     sf::Texture missingTexture;

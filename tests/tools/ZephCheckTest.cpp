@@ -220,7 +220,7 @@ TEST(ZephCheck, KeyTableNamesEveryRegisteredNodeType) {
     }
     for (const char* name :
          {"node", "sprite", "text", "light", "button", "objectPlacer", "particlesystem",
-          "scrollingbg", "player", "object", "animal", "bar", "powerup"}) {
+          "sound", "scrollingbg", "player", "object", "animal", "bar", "powerup"}) {
         EXPECT_NE(keytable::findNodeType(name), nullptr) << name;
     }
 }
