@@ -277,6 +277,11 @@ void Mixer::resumeAll() {
     });
 }
 
+float Mixer::loudness(VoiceId id) {
+    sf::SoundSource* src = source(id);
+    return src != nullptr ? src->getVolume() : 0.f;
+}
+
 int Mixer::busyVoices() {
     int busy = 0;
     forEachVoice([&busy](Voice&, sf::SoundSource& src) {

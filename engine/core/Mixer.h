@@ -99,6 +99,11 @@ public:
 
     // Voices playing or paused now, of both pools.
     int busyVoices();
+    // The volume (0 to 100) the sound plays at now, all controls applied; 0 when it no longer
+    // owns its voice.
+    float loudness(VoiceId id);
+    // Sounds started since the mixer was made.
+    std::uint64_t soundsStarted() const { return playCount; }
 
 private:
     struct Voice {

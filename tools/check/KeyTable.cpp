@@ -407,7 +407,7 @@ std::vector<NodeTypeSpec> makeNodeTypes() {
          "Emits physical particles built from one particle description.",
          {"loader", "common", "particlesystem"}},
         {"sound",
-         "zeph::SoundNode",
+         "SoundNode",
          "Plays a sound file when it starts running; sound effects and music.",
          {"loader", "common", "sound-node"}},
         {"objectPlacer",
