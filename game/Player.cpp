@@ -21,8 +21,8 @@ constexpr float kDrainPerTick = 0.5f; // energy spent every tick
 constexpr float kDashReachPixels = 200.0f;
 constexpr float kDashSpeedFactor = 10.0f;
 constexpr float kGravityTermFactor = 0.1f;
-constexpr float kHitCooldown = 0.3f;  // seconds
-constexpr float kMissCooldown = 0.7f; // seconds
+constexpr float kHitCooldown = 0.3f;     // seconds
+constexpr float kMissCooldown = 0.7f;    // seconds
 constexpr float kLowEnergyShare = 0.25f; // of maxEnergy: below it the warning sounds
 
 // Switches `node` on or off, its body only once the physics step in progress has returned.

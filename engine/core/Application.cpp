@@ -199,8 +199,8 @@ void Application::handleEvent(const sf::Event& event) {
 
 void Application::updateTitle() {
     const int frames = frameCount.exchange(0);
-    windowTitle = title + "   " + std::to_string(frames) + " FPS " + std::to_string(tickCount) +
-                  " TPS";
+    windowTitle =
+        title + "   " + std::to_string(frames) + " FPS " + std::to_string(tickCount) + " TPS";
     window.setTitle(windowTitle);
     tickCount = 0;
 }

@@ -85,7 +85,8 @@ template <class Pool> int Mixer::freeVoice(Pool& pool) {
             return static_cast<int>(i);
         }
         if (!candidate.loop &&
-            (oldest < 0 || candidate.startedAt < pool[static_cast<std::size_t>(oldest)].startedAt)) {
+            (oldest < 0 ||
+             candidate.startedAt < pool[static_cast<std::size_t>(oldest)].startedAt)) {
             oldest = static_cast<int>(i);
         }
     }

@@ -27,9 +27,9 @@ struct VoiceId {
 
 // How a sound is to be played.
 struct VoiceSettings {
-    float volume = 100;  // 0 to 100, before the group and master volumes
-    float pitch = 1;     // playback speed factor
-    bool loop = false;   // start over at the end until stopped
+    float volume = 100; // 0 to 100, before the group and master volumes
+    float pitch = 1;    // playback speed factor
+    bool loop = false;  // start over at the end until stopped
     SoundGroup group = SoundGroup::Effects;
     std::optional<float> pan; // -1 (left) to 1 (right); none leaves the sound unplaced
 };

@@ -10,8 +10,8 @@
 #include <SFML/Graphics/Image.hpp>
 #include <cstring>
 #include <memory>
-#include <vector>
 #include <ostream>
+#include <vector>
 
 ResourceManager* resourceManager = nullptr;
 

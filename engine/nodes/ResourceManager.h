@@ -4,8 +4,8 @@
 
 #include <SFML/Graphics/Shader.hpp>
 #include <SFML/Graphics/Texture.hpp>
-#include <json/value.h>
 #include <cstdint>
+#include <json/value.h>
 #include <map>
 #include <memory>
 #include <string>

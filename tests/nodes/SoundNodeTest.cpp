@@ -10,9 +10,9 @@
 #include "support/TestSupport.h"
 
 #include <SFML/Audio/SoundBuffer.hpp>
-#include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <memory>
 #include <sys/resource.h>
 
@@ -88,7 +88,7 @@ TEST_F(SoundNodeTest, PlaysWhenItStartsRunningAgainAfterAtLeastOneTickOff) {
         std::uint64_t startedAfter;
     };
     const Step steps[] = {
-        {false, 0}, {false, 0}, {true, 1}, {true, 1}, {true, 1}, {false, 1},
+        {false, 0}, {false, 0}, {true, 1},  {true, 1}, {true, 1}, {false, 1},
         {true, 2},  {false, 2}, {false, 2}, {true, 3}, {true, 3},
     };
     Node* parent = add(R"({"type": "node", "active": false})");
@@ -166,9 +166,7 @@ TEST_F(SoundNodeTest, UnusableFilesGiveOneLineEachAndTheSceneLoadsOtherwiseUncha
     const std::string empty = directory.write("empty.ogg", "");
     const std::string fakeHeader = directory.write("fake.wav", "RIFF\x10\0\0\0WAVEjunkjunkjunk");
     const std::string oversized = directory.file("oversized.wav");
-    {
-        std::ofstream out(oversized);
-    }
+    { std::ofstream out(oversized); }
     std::filesystem::resize_file(oversized, ResourceManager::kMaxSoundFileBytes + 1);
     NamedPipe pipe("sound.wav");
     struct Case {
@@ -241,9 +239,7 @@ TEST_F(SoundNodeTest, TenThousandNodesStartingAtOnceKeepToTheVoicePool) {
 
 TEST_F(SoundNodeTest, AOneGigabyteFileIsRefusedWithoutBeingRead) {
     const std::string huge = directory.file("huge.ogg");
-    {
-        std::ofstream out(huge);
-    }
+    { std::ofstream out(huge); }
     // Sparse: it takes no room on disk, and reading it would take seconds and a gigabyte.
     std::filesystem::resize_file(huge, std::uintmax_t{1} << 30);
     const long before = peakKilobytes();
@@ -251,9 +247,10 @@ TEST_F(SoundNodeTest, AOneGigabyteFileIsRefusedWithoutBeingRead) {
     add(R"({"type": "sound", "file": ")" + huge + R"("})");
     add(R"({"type": "sound", "stream": true, "file": ")" + huge + R"("})");
     ticks(2);
-    EXPECT_EQ(capture.text(),
-              "Could not load sound from file (" + huge + "): the file is larger than 16 MB\n"
-              "Could not stream sound from file (" + huge + "): the file is larger than 256 MB\n");
+    EXPECT_EQ(capture.text(), "Could not load sound from file (" + huge +
+                                  "): the file is larger than 16 MB\n"
+                                  "Could not stream sound from file (" +
+                                  huge + "): the file is larger than 256 MB\n");
     EXPECT_EQ(app.mixer.busyVoices(), 0);
     EXPECT_LT(peakKilobytes() - before, 16 * 1024) << "kilobytes";
 }

@@ -76,8 +76,8 @@ protected:
     void record(const std::string& scenario) {
         ASSERT_TRUE(writeToneWav(directory.file("tone.wav"), 0.5f, 440, 0.5f));
         ASSERT_TRUE(writeToneWav(directory.file("long.wav"), 1.5f, 440, 0.5f));
-        ASSERT_TRUE(recordInChild("SoundScenario.DISABLED_" + scenario, directory.path.string(),
-                                  run));
+        ASSERT_TRUE(
+            recordInChild("SoundScenario.DISABLED_" + scenario, directory.path.string(), run));
         ASSERT_EQ(run.recording.channels, 2u);
     }
     std::size_t onset(std::size_t from) const { return run.recording.onset(from); }
@@ -155,9 +155,8 @@ TEST(SoundScenario, DISABLED_UnusableFiles) {
         {"type": "sound", "file": "%DIR%/big.wav", "stream": true, "loop": true},
         {"type": "node", "identifier": "rest"}]})");
     ASSERT_NE(holder, nullptr);
-    ASSERT_FALSE(pipe.blocks([&] {
-        s.add(R"({"type": "sound", "file": ")" + pipe.path() + R"("})");
-    }));
+    ASSERT_FALSE(
+        pipe.blocks([&] { s.add(R"({"type": "sound", "file": ")" + pipe.path() + R"("})"); }));
     ASSERT_EQ(holder->children.size(), 6u);
     EXPECT_NE(holder->findChild("rest"), nullptr);
     s.mark("start");

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -171,15 +171,14 @@ bool recordInChild(const std::string& filter, const std::string& directory, Reco
         std::ofstream file(conf);
         file << "[general]\ndrivers=wave\n[wave]\nfile=" << out << "\n";
     }
-    const int status = runTestInChild(filter, {"ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + conf,
-                                               "ZEPH_RECORDING_DIR=" + directory});
+    const int status = runTestInChild(
+        filter, {"ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + conf, "ZEPH_RECORDING_DIR=" + directory});
     EXPECT_EQ(status, 0) << "the child part failed";
     if (status != 0 || !readRecording(out, run.recording) || run.recording.channels == 0) {
         ADD_FAILURE() << "no recording";
         return false;
     }
-    const std::size_t header =
-        fileBytes(out) - run.recording.samples.size() * sizeof(float);
+    const std::size_t header = fileBytes(out) - run.recording.samples.size() * sizeof(float);
     const std::size_t frameBytes = sizeof(float) * run.recording.channels;
     std::ifstream in(directory + "/marks.txt");
     std::string name;

@@ -23,9 +23,7 @@ struct Recording {
     // The first frame from `from` on where a channel is louder than `level`, or frames().
     std::size_t onset(std::size_t from, float level = 0.01f) const;
     // Frames per `seconds`.
-    std::size_t framesIn(double seconds) const {
-        return static_cast<std::size_t>(seconds * rate);
-    }
+    std::size_t framesIn(double seconds) const { return static_cast<std::size_t>(seconds * rate); }
 };
 
 // Reads a recording; the data chunk's size may still be unset (0) or larger than the file

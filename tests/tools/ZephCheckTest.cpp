@@ -219,8 +219,8 @@ TEST(ZephCheck, KeyTableNamesEveryRegisteredNodeType) {
         }
     }
     for (const char* name :
-         {"node", "sprite", "text", "light", "button", "objectPlacer", "particlesystem",
-          "sound", "scrollingbg", "player", "object", "animal", "bar", "powerup"}) {
+         {"node", "sprite", "text", "light", "button", "objectPlacer", "particlesystem", "sound",
+          "scrollingbg", "player", "object", "animal", "bar", "powerup"}) {
         EXPECT_NE(keytable::findNodeType(name), nullptr) << name;
     }
 }

@@ -157,8 +157,8 @@ bool write(const std::string& directory, const std::string& name, Samples sample
 Samples sheep() {
     Samples out(samplesFor(0.7f));
     // A nasal bleat: a pulse wave with a fast, wide vibrato.
-    Tone bleat{0, 0.65f, 520, 470, 0.5f, 0.03f, 2.5f, 17, 0.05f,
-               [](float p) { return square(p, 0.25f); }};
+    Tone bleat{0,     0.65f, 520, 470,   0.5f,
+               0.03f, 2.5f,  17,  0.05f, [](float p) { return square(p, 0.25f); }};
     addTone(out, bleat);
     Tone body = bleat;
     body.from = 1040;
@@ -187,8 +187,11 @@ Samples chicken() {
     const float starts[] = {0.f, 0.12f, 0.24f};
     const float pitches[] = {900, 950, 1300};
     for (int i = 0; i < 3; ++i) {
-        Tone cluck{starts[i], 0.09f, pitches[i], pitches[i] * 0.7f, 0.5f, 0.003f, 25, 0, 0,
-                   [](float p) { return square(p, 0.3f); }};
+        Tone cluck{starts[i],  0.09f,
+                   pitches[i], pitches[i] * 0.7f,
+                   0.5f,       0.003f,
+                   25,         0,
+                   0,          [](float p) { return square(p, 0.3f); }};
         addTone(out, cluck);
     }
     return out;
@@ -315,8 +318,8 @@ Samples sky() {
         // Pad: the chord, soft and long.
         for (int interval : {0, thirds[bar % 4], 7}) {
             const float f = noteFrequency(root + 12 + interval);
-            addTone(out, Tone{barStart, 4 * beat + 0.4f, f, f, 0.09f, 0.4f, 0.4f, 5, 0.004f,
-                              triangle},
+            addTone(out,
+                    Tone{barStart, 4 * beat + 0.4f, f, f, 0.09f, 0.4f, 0.4f, 5, 0.004f, triangle},
                     true);
         }
         // Bass: the root on every beat, the fifth on the off-beats of the second half.
@@ -334,8 +337,9 @@ Samples sky() {
                 }
                 melodyStep = std::clamp(melodyStep + (r > 0.4f ? 1 : r < -0.4f ? -1 : 0), 0, 5);
                 const float f = noteFrequency(scale[melodyStep]);
-                addTone(out, Tone{barStart + e * beat / 2, beat * 0.6f, f, f, 0.12f, 0.01f, 5, 5,
-                                  0.005f, [](float p) { return square(p, 0.25f) * 0.5f; }},
+                addTone(out,
+                        Tone{barStart + e * beat / 2, beat * 0.6f, f, f, 0.12f, 0.01f, 5, 5, 0.005f,
+                             [](float p) { return square(p, 0.25f) * 0.5f; }},
                         true);
             }
         }
