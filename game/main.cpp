@@ -1,3 +1,4 @@
+#include "engine/nodes/ResourceManager.h"
 #include "game/GameApplication.h"
 #include "game/GameNodeTypes.h"
 #include "game/Level.h"
@@ -22,6 +23,11 @@ int main() {
     // The first scene is installed directly: there is no scene before it to hand over from.
     application.root = loadLevel(&application, Level::kSceneFile);
     application.run();
-    // The last scene is left to the end of the process.
+    // The last scene is left to the end of the process. Its sounds are not: without the
+    // buffers, the mixer's voices are the last sound objects, and the audio device closes
+    // cleanly with the application.
+    if (resourceManager != nullptr) {
+        resourceManager->releaseSoundBuffers();
+    }
     return 0;
 }

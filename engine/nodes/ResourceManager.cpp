@@ -170,3 +170,10 @@ const sf::SoundBuffer* ResourceManager::getSoundBuffer(const std::string& fileNa
     soundBuffers.emplace(fileName, result);
     return result;
 }
+
+void ResourceManager::releaseSoundBuffers() {
+    for (auto& entry : soundBuffers) {
+        delete entry.second;
+    }
+    soundBuffers.clear();
+}

@@ -47,6 +47,10 @@ public:
     // live as long as the manager, so every sound playing one stops before it goes. Long
     // sounds (music) are streamed from their file instead of cached.
     const sf::SoundBuffer* getSoundBuffer(const std::string& fileName);
+    // Destroys every sound buffer (stopping whatever still plays one) and forgets the failed
+    // names. For the end of a run: once no sound object is left, the audio library closes
+    // its device cleanly. Buffers requested later are decoded again.
+    void releaseSoundBuffers();
 
     // Largest sound file decoded into a buffer, in bytes, and longest sound kept, in seconds.
     static constexpr std::uintmax_t kMaxSoundFileBytes = 16u << 20;

@@ -81,6 +81,16 @@ TEST_F(SoundNodeTest, ReadsItsKeys) {
     EXPECT_TRUE(sound->positional);
 }
 
+TEST_F(SoundNodeTest, AnUnknownGroupIsReportedAndPlaysAsAnEffect) {
+    StderrCapture capture;
+    auto* sound =
+        dynamic_cast<SoundNode*>(add(R"({"type": "sound", "file": "%TONE%", "group": "voices"})"));
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->settings.group, zeph::SoundGroup::Effects);
+    EXPECT_EQ(capture.text(),
+              "Sound group \"voices\" is neither \"effects\" nor \"music\", using \"effects\"\n");
+}
+
 TEST_F(SoundNodeTest, PlaysWhenItStartsRunningAgainAfterAtLeastOneTickOff) {
     // Per tick: whether the parent is active, and the sounds started by the end of the tick.
     struct Step {
@@ -164,7 +174,6 @@ TEST_F(SoundNodeTest, PositionalPanFollowsTheNodeAcrossTheView) {
 TEST_F(SoundNodeTest, UnusableFilesGiveOneLineEachAndTheSceneLoadsOtherwiseUnchanged) {
     const std::string garbage = directory.write("garbage.wav", std::string(4000, 'x'));
     const std::string empty = directory.write("empty.ogg", "");
-    const std::string fakeHeader = directory.write("fake.wav", "RIFF\x10\0\0\0WAVEjunkjunkjunk");
     const std::string oversized = directory.file("oversized.wav");
     { std::ofstream out(oversized); }
     std::filesystem::resize_file(oversized, ResourceManager::kMaxSoundFileBytes + 1);
@@ -213,7 +222,22 @@ TEST_F(SoundNodeTest, UnusableFilesGiveOneLineEachAndTheSceneLoadsOtherwiseUncha
     StderrCapture again;
     EXPECT_EQ(getResourceManager()->getSoundBuffer(garbage), nullptr);
     EXPECT_EQ(again.text(), "");
-    (void)fakeHeader;
+}
+
+TEST_F(SoundNodeTest, AFileThatOnlyStartsLikeASoundEndsWithOurLineAndIsSilent) {
+    const std::string broken =
+        directory.write("broken.wav", std::string("RIFF\x10\0\0\0WAVEjunkjunkjunk", 27));
+    StderrCapture capture;
+    Node* node = add(R"({"type": "sound", "file": ")" + broken + R"("})");
+    ASSERT_NE(node, nullptr);
+    ticks(2);
+    EXPECT_EQ(app.mixer.busyVoices(), 0);
+    // The audio library may say what it found first; the last line is the engine's.
+    const std::string text = capture.text();
+    const std::string ours = "Could not load sound from file (" + broken +
+                             "): it cannot be decoded as mono or stereo sound\n";
+    ASSERT_GE(text.size(), ours.size()) << text;
+    EXPECT_EQ(text.substr(text.size() - ours.size()), ours) << text;
 }
 
 TEST_F(SoundNodeTest, TheSameFileIsDecodedOnceForEveryNode) {
@@ -221,6 +245,18 @@ TEST_F(SoundNodeTest, TheSameFileIsDecodedOnceForEveryNode) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(getResourceManager()->getSoundBuffer(tone), first);
     EXPECT_NEAR(first->getDuration().asSeconds(), 5, 0.01);
+}
+
+TEST_F(SoundNodeTest, ReleasingTheBuffersStopsWhatPlaysThem) {
+    auto* sound = dynamic_cast<SoundNode*>(add(R"({"type": "sound", "file": "%TONE%"})"));
+    ASSERT_NE(sound, nullptr);
+    ticks(1);
+    ASSERT_TRUE(sound->isPlaying());
+    getResourceManager()->releaseSoundBuffers();
+    EXPECT_TRUE(getResourceManager()->soundBuffers.empty());
+    EXPECT_FALSE(sound->isPlaying());
+    EXPECT_EQ(app.mixer.busyVoices(), 0);
+    delete sound;
 }
 
 TEST_F(SoundNodeTest, TenThousandNodesStartingAtOnceKeepToTheVoicePool) {
