@@ -95,6 +95,8 @@ TEST(GameScenario, DISABLED_PickupDashGameOver) {
     press.type = sf::Event::KeyPressed;
     press.key.code = sf::Keyboard::Right;
     marks.mark("beforeDash");
+    // Other windows on the display may have taken the focus; keys count only with it.
+    game.app.focused = true;
     game.app.handleEvent(press);
     marks.mark("dash");
     held.clear();
@@ -179,6 +181,8 @@ protected:
         sf::Event event{};
         event.type = sf::Event::KeyPressed;
         event.key.code = key;
+        // Other windows on the display may have taken the focus; keys count only with it.
+        game.app.focused = true;
         game.app.handleEvent(event);
     }
     void ticks(int count) {
