@@ -13,6 +13,8 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/NodeFactory.h"
 
+namespace zeph {
+
 void registerEngineNodeTypes(NodeTypeTable& table) {
     // The order is fixed: a new engine type takes its place in this list, not at its end.
     addNodeType(table, "node", &createNodeOfType<Node>);
@@ -22,5 +24,7 @@ void registerEngineNodeTypes(NodeTypeTable& table) {
     addNodeType(table, "button", &createNodeOfType<ButtonNode>);
     addNodeType(table, "objectPlacer", &createNodeOfType<ObjectPlacer>);
     addNodeType(table, "particlesystem", &createNodeOfType<ParticleSystem>);
-    addNodeType(table, "sound", &createNodeOfType<zeph::SoundNode>);
+    addNodeType(table, "sound", &createNodeOfType<SoundNode>);
 }
+
+} // namespace zeph

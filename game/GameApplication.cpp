@@ -1,5 +1,7 @@
 #include "game/GameApplication.h"
 
+namespace zeph::game {
+
 GameApplication::GameApplication(TickClock* tickClock)
     : Application(tickClock), muteKey([this](const sf::Event::KeyEvent& event) {
           if (event.code == sf::Keyboard::M) {
@@ -12,3 +14,5 @@ GameApplication::GameApplication(TickClock* tickClock)
 GameApplication::~GameApplication() {
     keyListeners.remove(&muteKey);
 }
+
+} // namespace zeph::game

@@ -3,6 +3,8 @@
 #include "engine/core/Application.h"
 #include "engine/core/InputListeners.h"
 
+namespace zeph::game {
+
 // The game's application: the engine's, with the M key muting and unmuting the sound.
 class GameApplication : public Application {
 public:
@@ -13,3 +15,5 @@ private:
     // Toggles the mixer's mute on M.
     FunctionKeyListener muteKey;
 };
+
+} // namespace zeph::game

@@ -13,6 +13,8 @@
 #include <ostream>
 #include <vector>
 
+namespace zeph {
+
 ResourceManager* resourceManager = nullptr;
 
 ResourceManager* getResourceManager() {
@@ -177,3 +179,5 @@ void ResourceManager::releaseSoundBuffers() {
     }
     soundBuffers.clear();
 }
+
+} // namespace zeph

@@ -26,6 +26,9 @@
 #include <gtest/gtest.h>
 #include <set>
 
+using namespace zeph;
+using namespace zeph::game;
+
 namespace {
 
 // Quieter than this (root mean square) counts as silence.

@@ -16,6 +16,8 @@
 #include <memory>
 #include <sys/resource.h>
 
+using namespace zeph;
+
 namespace {
 
 using zeph::Mixer;

@@ -24,6 +24,8 @@
 #include <map>
 #include <sstream>
 
+using namespace zeph;
+
 namespace {
 
 // Quieter than this (root mean square) counts as silence, louder than kAudible as sound.
