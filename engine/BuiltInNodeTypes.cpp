@@ -7,6 +7,7 @@
 #include "engine/nodes/ButtonNode.h"
 #include "engine/nodes/LightNode.h"
 #include "engine/nodes/ParticleSystem.h"
+#include "engine/nodes/SoundNode.h"
 #include "engine/nodes/SpriteNode.h"
 #include "engine/nodes/TextNode.h"
 #include "engine/scene/Node.h"
@@ -23,6 +24,7 @@ void registerEngineNodeTypes(NodeTypeTable& table) {
     addNodeType(table, "button", &createNodeOfType<ButtonNode>);
     addNodeType(table, "objectPlacer", &createNodeOfType<ObjectPlacer>);
     addNodeType(table, "particlesystem", &createNodeOfType<ParticleSystem>);
+    addNodeType(table, "sound", &createNodeOfType<SoundNode>);
 }
 
 } // namespace zeph

@@ -4,6 +4,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/InputListeners.h"
 #include "engine/core/World.h"
+#include "engine/nodes/SoundNode.h"
 #include "game/Bar.h"
 #include "game/Level.h"
 
@@ -24,8 +25,9 @@ constexpr float kDrainPerTick = 0.5f; // energy spent every tick
 constexpr float kDashReachPixels = 200.0f;
 constexpr float kDashSpeedFactor = 10.0f;
 constexpr float kGravityTermFactor = 0.1f;
-constexpr float kHitCooldown = 0.3f;  // seconds
-constexpr float kMissCooldown = 0.7f; // seconds
+constexpr float kHitCooldown = 0.3f;     // seconds
+constexpr float kMissCooldown = 0.7f;    // seconds
+constexpr float kLowEnergyShare = 0.25f; // of maxEnergy: below it the warning sounds
 
 // Switches `node` on or off, its body only once the physics step in progress has returned.
 void switchNode(World* world, Node* node, bool on) {
@@ -35,6 +37,14 @@ void switchNode(World* world, Node* node, bool on) {
     node->active = on;
     if (node->body != nullptr && world != nullptr) {
         world->afterStep([body = node->body, on] { body->SetEnabled(on); });
+    }
+}
+
+// Plays the sound child `identifier` of `node`, if it has one. The dash, the missed dash and
+// the low-energy warning come from key presses and rules, which no scene key can express.
+void playSound(Node& node, const char* identifier) {
+    if (auto* sound = dynamic_cast<zeph::SoundNode*>(node.findChild(identifier))) {
+        sound->play();
     }
 }
 
@@ -123,7 +133,10 @@ void Player::onKeyPressed() {
     if (!arrows.any()) {
         return;
     }
-    if (!dashAtTarget(arrows)) {
+    if (dashAtTarget(arrows)) {
+        playSound(*this, "dashSound");
+    } else {
+        playSound(*this, "missSound");
         missKick(arrows);
     }
 }
@@ -193,8 +206,13 @@ void Player::setLastTarget(Node* target) {
 }
 
 void Player::changeEnergy(float delta) {
+    const float before = energy;
     energy = std::min(energy + delta, maxEnergy);
     showEnergy();
+    const float low = kLowEnergyShare * maxEnergy;
+    if (before >= low && energy < low && energy >= 0) {
+        playSound(*this, "lowEnergySound");
+    }
     if (energy < 0) {
         startDeathSequence();
     }

@@ -1,4 +1,5 @@
-#include "engine/core/Application.h"
+#include "engine/nodes/ResourceManager.h"
+#include "game/GameApplication.h"
 #include "game/GameNodeTypes.h"
 #include "game/Level.h"
 
@@ -19,12 +20,17 @@ int main() {
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
 #endif
     registerGameNodeTypes();
-    Application application;
+    GameApplication application;
     application.window.setVerticalSyncEnabled(true);
     application.title = "Zeph - Title tbd";
     // The first scene is installed directly: there is no scene before it to hand over from.
     application.root = loadLevel(&application, Level::kSceneFile);
     application.run();
-    // The last scene is left to the end of the process.
+    // The last scene is left to the end of the process. Its sounds are not: without the
+    // buffers, the mixer's voices are the last sound objects, and the audio device closes
+    // cleanly with the application.
+    if (resourceManager != nullptr) {
+        resourceManager->releaseSoundBuffers();
+    }
     return 0;
 }

@@ -148,6 +148,7 @@ void Application::logicLoop() {
 }
 
 void Application::runTick() {
+    mixer.beginTick();
     pollEvents();
     Node* scene = root;
     if (scene != nullptr) {
@@ -160,6 +161,8 @@ void Application::runTick() {
         }
     }
     onTick();
+    // Loops whose nodes did not run in this tick stop.
+    mixer.endTick();
 }
 
 void Application::pollEvents() {
@@ -204,8 +207,8 @@ void Application::handleEvent(const sf::Event& event) {
 
 void Application::updateTitle() {
     const int frames = frameCount.exchange(0);
-    windowTitle = title + "   " + std::to_string(frames) + " FPS " + std::to_string(tickCount) +
-                  " TPS";
+    windowTitle =
+        title + "   " + std::to_string(frames) + " FPS " + std::to_string(tickCount) + " TPS";
     window.setTitle(windowTitle);
     tickCount = 0;
 }

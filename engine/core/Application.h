@@ -2,6 +2,7 @@
 
 #include "engine/core/InputListeners.h"
 #include "engine/core/KeyboardState.h"
+#include "engine/nodes/Mixer.h"
 #include "engine/core/SceneTransition.h"
 #include "engine/core/TickClock.h"
 
@@ -67,6 +68,13 @@ private:
     std::atomic<bool> renderThreadRunning{false};
 
 public:
+    // --- Sound ---
+    // Plays every sound of the scenes, with the master, music and effects volumes and mute
+    // (for settings screens: setMasterVolume, setGroupVolume, setMuted, pauseAll, resumeAll).
+    // Logic thread only. Declared before the scenes so that it outlives the ones the
+    // transition still deletes.
+    zeph::Mixer mixer;
+
     // --- Window and scene ---
     // The only window, 1024 x 576 pixels; owned. Events are polled on the logic thread; its
     // graphics context belongs to the render thread while run() lasts.

@@ -121,6 +121,10 @@ const sf::View* World::windowView() const {
     return application != nullptr ? &application->window.getView() : nullptr;
 }
 
+Mixer* World::mixer() const {
+    return application != nullptr ? &application->mixer : nullptr;
+}
+
 sf::RenderWindow* World::window() const {
     return application != nullptr ? &application->window : nullptr;
 }

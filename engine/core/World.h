@@ -25,6 +25,7 @@ class RenderWindow;
 namespace zeph {
 
 class Application;
+class Mixer;
 class DebugDraw;
 class LightingPass;
 
@@ -69,6 +70,8 @@ public:
     sf::Vector2u windowSize() const;
     // The application window's current view, or null without an application.
     const sf::View* windowView() const;
+    // The application's sound mixer, or null without an application.
+    Mixer* mixer() const;
     // The application window (its mouse and view), or null without an application.
     sf::RenderWindow* window() const;
     // Whether `key` is held, as the application's keyboard state has it (see KeyboardState);

@@ -1,14 +1,17 @@
 #include "engine/nodes/ResourceManager.h"
 
+#include "engine/nodes/SoundFileCheck.h"
 #include "engine/scene/Diagnostics.h"
 #include "engine/scene/FileCheck.h"
 #include "engine/scene/JsonFiles.h"
 
+#include <SFML/Audio/InputSoundFile.hpp>
 #include <SFML/Audio/SoundBuffer.hpp>
 #include <SFML/Graphics/Image.hpp>
 #include <cstring>
 #include <memory>
 #include <ostream>
+#include <vector>
 
 namespace zeph {
 
@@ -132,6 +135,62 @@ SharedFont* ResourceManager::getFont(const std::string& fileName) {
     SharedFont* result = loaded ? loaded.get() : &missingFont;
     fonts.emplace(fileName, std::move(loaded));
     return result;
+}
+
+namespace {
+
+// Decodes `fileName` into a buffer, or says why it cannot.
+std::unique_ptr<sf::SoundBuffer> decodeSound(const std::string& fileName, std::string& problem) {
+    problem = zeph::soundFileProblem(fileName, ResourceManager::kMaxSoundFileBytes);
+    if (!problem.empty()) {
+        return nullptr;
+    }
+    sf::InputSoundFile input;
+    if (!input.openFromFile(fileName) || input.getChannelCount() == 0 ||
+        input.getChannelCount() > 2 || input.getSampleRate() == 0) {
+        problem = "it cannot be decoded as mono or stereo sound";
+        return nullptr;
+    }
+    if (input.getDuration() > sf::seconds(ResourceManager::kMaxSoundBufferSeconds)) {
+        problem = "it lasts longer than " +
+                  std::to_string(static_cast<int>(ResourceManager::kMaxSoundBufferSeconds)) +
+                  " seconds (stream it instead)";
+        return nullptr;
+    }
+    std::vector<sf::Int16> samples(static_cast<std::size_t>(input.getSampleCount()));
+    const sf::Uint64 count = input.read(samples.data(), samples.size());
+    auto buffer = std::make_unique<sf::SoundBuffer>();
+    if (count == 0 || !buffer->loadFromSamples(samples.data(), count, input.getChannelCount(),
+                                               input.getSampleRate())) {
+        problem = "it holds no sound";
+        return nullptr;
+    }
+    return buffer;
+}
+
+} // namespace
+
+const sf::SoundBuffer* ResourceManager::getSoundBuffer(const std::string& fileName) {
+    const auto found = soundBuffers.find(fileName);
+    if (found != soundBuffers.end()) {
+        return found->second;
+    }
+    std::string problem;
+    std::unique_ptr<sf::SoundBuffer> buffer = decodeSound(fileName, problem);
+    if (buffer == nullptr) {
+        diagnostics() << "Could not load sound from file (" << fileName << "): " << problem
+                      << std::endl;
+    }
+    sf::SoundBuffer* result = buffer.release();
+    soundBuffers.emplace(fileName, result);
+    return result;
+}
+
+void ResourceManager::releaseSoundBuffers() {
+    for (auto& entry : soundBuffers) {
+        delete entry.second;
+    }
+    soundBuffers.clear();
 }
 
 } // namespace zeph

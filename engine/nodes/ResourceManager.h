@@ -4,6 +4,7 @@
 #include "engine/nodes/SharedTexture.h"
 
 #include <SFML/Graphics/Shader.hpp>
+#include <cstdint>
 #include <json/value.h>
 #include <map>
 #include <memory>
@@ -49,11 +50,25 @@ public:
     // thread draws crashes some OpenGL drivers, and every World would otherwise build and delete
     // its own. Keyed by the texts, so edited shader files build a new program.
     sf::Shader* getShader(const std::string& vertexSource, const std::string& fragmentSource);
+    // The sound decoded from `fileName`, or null (silence) when the file is missing, not a
+    // regular file, empty, larger than kMaxSoundFileBytes, longer than kMaxSoundBufferSeconds
+    // or not a sound it can decode: each such file is reported in one line, once. The buffers
+    // live as long as the manager, so every sound playing one stops before it goes. Long
+    // sounds (music) are streamed from their file instead of cached.
+    const sf::SoundBuffer* getSoundBuffer(const std::string& fileName);
+    // Destroys every sound buffer (stopping whatever still plays one) and forgets the failed
+    // names. For the end of a run: once no sound object is left, the audio library closes
+    // its device cleanly. Buffers requested later are decoded again.
+    void releaseSoundBuffers();
+
+    // Largest sound file decoded into a buffer, in bytes, and longest sound kept, in seconds.
+    static constexpr std::uintmax_t kMaxSoundFileBytes = 16u << 20;
+    static constexpr float kMaxSoundBufferSeconds = 60;
 
     // Loaded textures by file name; values point at owned textures, or at `missingTexture`
     // for names that failed to load. Logic thread only.
     std::map<std::string, zeph::SharedTexture*> textures;
-    // Sound buffers by file name, owned; nothing fills it yet.
+    // Decoded sounds by file name, owned; null for files that failed. Logic thread only.
     std::map<std::string, sf::SoundBuffer*> soundBuffers;
     // Checkerboard handed out for images that failed, and drawn for pictures the graphics
     // driver refuses at their first draw; built in the constructor.

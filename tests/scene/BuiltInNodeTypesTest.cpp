@@ -30,6 +30,7 @@ const EngineType engineTypes[] = {
     {"button", NodeType::Button},
     {"objectPlacer", NodeType::Node},
     {"particlesystem", NodeType::ParticleSystem},
+    {"sound", NodeType::Node},
 };
 
 TEST(BuiltInNodeTypes, EveryEngineTypeMakesItsClass) {

@@ -115,7 +115,9 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ZephCheckTest, testing::Values(
       "tests/fixtures/check/missing_files.json:5:46: children[1].text.font: cannot find font \"tests/fixtures/check/no_such.ttf\": No such file or directory",
       "tests/fixtures/check/missing_files.json:6:23: children[2].childData: cannot include \"tests/fixtures/check/no_such.json\": No such file or directory",
       "tests/fixtures/check/missing_files.json:7:55: children[3].particleConfig: cannot load particle configuration \"tests/fixtures/check/no_such_particle.json\": No such file or directory",
-      "tests/fixtures/check/missing_files.json:8:51: children[4].sprite.sheet: cannot find sprite sheet \"tests/fixtures/check/no_such_sheet.json\": No such file or directory"}},
+      "tests/fixtures/check/missing_files.json:8:51: children[4].sprite.sheet: cannot find sprite sheet \"tests/fixtures/check/no_such_sheet.json\": No such file or directory",
+      "tests/fixtures/check/missing_files.json:9:36: children[5].file: cannot find sound \"tests/fixtures/check/no_such.ogg\": No such file or directory",
+      "tests/fixtures/check/missing_files.json:9:82: children[5].group: unknown value \"voices\", expected one of \"effects\", \"music\""}},
     BrokenFile{"bad_shapes.json", {
       "tests/fixtures/check/bad_shapes.json:5:10: body.shapes[0]: polygon has 2 usable points, needs at least 3",
       "tests/fixtures/check/bad_shapes.json:6:10: body.shapes[1]: polygon has 9 points, at most 8 are allowed",
@@ -222,7 +224,7 @@ TEST(ZephCheck, KeyTableNamesEveryRegisteredNodeType) {
         }
     }
     for (const char* name :
-         {"node", "sprite", "text", "light", "button", "objectPlacer", "particlesystem",
+         {"node", "sprite", "text", "light", "button", "objectPlacer", "particlesystem", "sound",
           "scrollingbg", "player", "object", "animal", "bar", "powerup"}) {
         EXPECT_NE(keytable::findNodeType(name), nullptr) << name;
     }

@@ -101,6 +101,7 @@ Json::Value valueSchema(const KeySpec& key) {
     case ValueKind::String:
     case ValueKind::TextureFile:
     case ValueKind::FontFile:
+    case ValueKind::SoundFile:
         return typed("string");
     case ValueKind::Enum:
         return enumOf(keytable::enumValues(key));
@@ -400,7 +401,7 @@ std::string formatReference() {
     }
     out << "\n";
     for (const char* id : {"loader", "common", "sprite-node", "text-node", "light-node",
-                           "particlesystem", "placer", "game-object", "powerup"}) {
+                           "sound-node", "particlesystem", "placer", "game-object", "powerup"}) {
         groupSection(out, id, "###");
     }
 

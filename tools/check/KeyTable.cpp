@@ -92,6 +92,35 @@ std::vector<KeyGroup> makeGroups() {
              {"text", K::Object, "text", "nothing shown", "", "The text, see Text.",
               "{ \"font\": \"assets/fonts/DejaVuSans.ttf\", \"text\": \"Score: 0\" }"},
          }},
+        {"sound-node",
+         "Sound keys",
+         "A sound node plays at the first tick in which it is updated, and again whenever it "
+         "is updated after a tick in which it was not (it, or a node above it, was "
+         "inactive): a \"death\" child switched on plays the sounds inside it. A looping "
+         "sound stops at the end of a tick in which its node was not updated; deleting the "
+         "node, or replacing its scene, stops its sound. A file that cannot be played is "
+         "reported in one line and the node stays silent.",
+         {
+             {"file", K::SoundFile, "", "\"\" (silent)", "",
+              "Sound file: WAV, OGG or FLAC, mono or stereo. Decoded whole unless streamed "
+              "(at most 16 MB and 60 seconds).",
+              "\"assets/sounds/eat_chicken.ogg\""},
+             {"volume", K::Number, "", "100", "percent",
+              "Loudness from 0 to 100, before the group and master volumes.", "80",
+              Range::NonNegative},
+             {"pitch", K::Number, "", "1", "",
+              "Playback speed factor (1/16 to 16); 2 plays an octave higher.", "1.5",
+              Range::Positive},
+             {"loop", K::Boolean, "", "false", "", "Start again at the end while the node runs.",
+              "true"},
+             {"stream", K::Boolean, "", "false", "",
+              "Read the file from disk while playing instead of decoding it whole: for music.",
+              "true"},
+             {"group", K::Enum, "effects|music", "\"effects\"", "",
+              "Which of the mixer's volumes applies besides the master volume.", "\"music\""},
+             {"positional", K::Boolean, "", "false", "",
+              "Pan between the speakers by the node's x across the view (mono sounds).", "true"},
+         }},
         {"light-node",
          "Light keys",
          "",
@@ -378,6 +407,10 @@ std::vector<NodeTypeSpec> makeNodeTypes() {
          "ParticleSystem",
          "Emits physical particles built from one particle description.",
          {"loader", "common", "particlesystem"}},
+        {"sound",
+         "SoundNode",
+         "Plays a sound file when it starts running; sound effects and music.",
+         {"loader", "common", "sound-node"}},
         {"objectPlacer",
          "ObjectPlacer",
          "Editor node placing objects from a list of files and saving them to out.json.",
@@ -506,6 +539,7 @@ std::string kindText(const KeySpec& key) {
         return "array of whole numbers";
     case K::TextureFile:
     case K::FontFile:
+    case K::SoundFile:
         return "string (file name)";
     case K::Include:
     case K::ParticleConfig:

@@ -32,6 +32,7 @@ enum class ValueKind {
     RectList,       // array of rectangles
     TextureFile,    // name of an image file
     FontFile,       // name of a font file
+    SoundFile,      // name of a sound file (WAV, OGG or FLAC)
     Include,        // file name of a node description, or an inline node description
     SheetRef,       // file name of a sprite sheet, or an inline sprite sheet
     ParticleConfig, // file name of a node description, or an inline node description

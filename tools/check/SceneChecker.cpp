@@ -890,6 +890,9 @@ void SceneChecker::checkValue(const Scope& scope, const KeySpec& key, const Json
     case ValueKind::FontFile:
         checkFileExists(scope, value, "font");
         return;
+    case ValueKind::SoundFile:
+        checkFileExists(scope, value, "sound");
+        return;
     case ValueKind::Include:
         return; // followed by checkNode
     case ValueKind::SheetRef:

@@ -1,0 +1,141 @@
+#include "engine/nodes/SoundNode.h"
+
+#include "engine/core/World.h"
+#include "engine/nodes/ResourceManager.h"
+#include "engine/nodes/SoundFileCheck.h"
+#include "engine/scene/Diagnostics.h"
+#include "engine/scene/JsonRead.h"
+
+#include <SFML/Audio/InputSoundFile.hpp>
+#include <algorithm>
+#include <json/value.h>
+#include <ostream>
+
+namespace zeph {
+
+namespace {
+// Largest file streamed from disk: music is read a little at a time, so this only keeps out
+// files that cannot be sound.
+constexpr std::uintmax_t kMaxStreamFileBytes = 256u << 20;
+} // namespace
+
+SoundNode::SoundNode(World* world) : Node(world) {}
+
+SoundNode::~SoundNode() {
+    stop();
+}
+
+Mixer* SoundNode::mixer() const {
+    return world != nullptr ? world->mixer() : nullptr;
+}
+
+bool SoundNode::load(Json::Value& json) {
+    using namespace jsonread;
+    if (!Node::load(json)) {
+        return false;
+    }
+    file = readString(json, "file", "");
+    settings.volume = readFloat(json, "volume", 100);
+    settings.pitch = readFloat(json, "pitch", 1);
+    settings.loop = readBool(json, "loop", false);
+    stream = readBool(json, "stream", false);
+    positional = readBool(json, "positional", false);
+    const std::string group = readString(json, "group", "effects");
+    if (group == "music") {
+        settings.group = SoundGroup::Music;
+    } else {
+        if (group != "effects") {
+            diagnostics() << "Sound group \"" << group << "\" is neither \"effects\" nor "
+                          << "\"music\", using \"effects\"" << std::endl;
+        }
+        settings.group = SoundGroup::Effects;
+    }
+
+    // Without an audio device nothing is decoded: the mixer has said so once.
+    Mixer* output = mixer();
+    if (file.empty() || output == nullptr || !output->available()) {
+        return true;
+    }
+    if (stream) {
+        const std::string problem = soundFileProblem(file, kMaxStreamFileBytes);
+        if (!problem.empty()) {
+            diagnostics() << "Could not stream sound from file (" << file << "): " << problem
+                          << std::endl;
+        } else {
+            sf::InputSoundFile probe;
+            // The audio library says why when it cannot.
+            streamUsable = probe.openFromFile(file);
+        }
+    } else {
+        buffer = getResourceManager()->getSoundBuffer(file);
+    }
+    return true;
+}
+
+void SoundNode::updateSelf(sf::Time /*dt*/) {
+    Mixer* output = mixer();
+    if (output == nullptr) {
+        return;
+    }
+    const std::uint64_t now = output->tick();
+    const bool resumed = !updatedBefore || lastUpdateTick + 1 < now;
+    updatedBefore = true;
+    lastUpdateTick = now;
+    if (resumed) {
+        play();
+        return;
+    }
+    if (settings.loop) {
+        output->keep(voice);
+    }
+    if (positional && output->playing(voice)) {
+        output->setPan(voice, panFromPosition());
+    }
+}
+
+void SoundNode::play() {
+    Mixer* output = mixer();
+    if (output == nullptr) {
+        return;
+    }
+    output->stop(voice);
+    voice = VoiceId{};
+    VoiceSettings now = settings;
+    if (positional) {
+        now.pan = panFromPosition();
+    }
+    if (buffer != nullptr) {
+        voice = output->play(*buffer, now);
+    } else if (stream && streamUsable) {
+        voice = output->stream(file, now);
+    }
+}
+
+void SoundNode::stop() {
+    if (Mixer* output = mixer()) {
+        output->stop(voice);
+    }
+    voice = VoiceId{};
+}
+
+bool SoundNode::isPlaying() {
+    Mixer* output = mixer();
+    return output != nullptr && output->playing(voice);
+}
+
+float SoundNode::panFromPosition() {
+    const sf::View* windowView = world != nullptr ? world->windowView() : nullptr;
+    if (windowView == nullptr) {
+        return 0;
+    }
+    const sf::View& view = *windowView;
+    const float left = view.getCenter().x - view.getSize().x / 2;
+    const float width = view.getSize().x;
+    if (!(width > 0)) {
+        return 0;
+    }
+    const float x = getWorldPosition().x;
+    return std::clamp(2 * (x - left) / width - 1, -1.f, 1.f);
+}
+
+} // namespace zeph
