@@ -1,6 +1,6 @@
-// The tests run with the graphics driver set to start no threads of its own (see
-// tests/CMakeLists.txt): LeakSanitizer stops every thread of a process at exit to look for
-// leaks, and the software renderer's threads made that crash now and then.
+// The test programs set the graphics driver to start no threads of its own
+// (support/GraphicsDriverSettings.cpp): LeakSanitizer stops every thread of a process at exit to
+// look for leaks, and the software renderer's threads made that crash now and then.
 #include "engine/core/Application.h"
 #include "engine/core/World.h"
 #include "engine/scene/NodeFactory.h"
@@ -62,7 +62,8 @@ TEST(DriverThreadsTest, AWindowLightsAndARenderTextureStartNoThreads) {
         const std::vector<std::string> drawing = threadNames();
         EXPECT_EQ(drawing, before)
             << "the graphics driver started threads of its own; the tests need "
-               "LP_NUM_THREADS=0 and MESA_SHADER_CACHE_DISABLE=true (ctest sets both)";
+               "LP_NUM_THREADS=0 and MESA_SHADER_CACHE_DISABLE=true "
+               "(support/GraphicsDriverSettings.cpp)";
         app.root = nullptr;
     }
     EXPECT_EQ(threadNames(), before);
