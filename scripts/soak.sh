@@ -12,13 +12,14 @@
 # recorded as it comes (xprop -spy), every 5 s the resident set size (VmRSS); standard output and
 # error of the game are kept in build/soak/.
 #
-# It fails on: the game ending or crashing, a hang (the window no longer answers, the title,
-# which the logic thread renews after every second of ticks, is not renewed for 3 s, that is no
-# tick for at least 2 s, the logic thread uses no processor time for 10 s, or the render thread
-# draws no frame for 10 s), no restart within 30 s of the game being over, the resident set
-# growing more than 2 MB above the most it used in the first minute, fewer than 30 ticks in any
-# second after start-up (a stall a player sees), a sanitizer report on standard error, or an exit
-# code other than 0 when the window is closed at the end.
+# It fails on: the game ending or crashing, a hang (the window no longer answers; after the
+# start-up's five titles, the title, which the logic thread renews after every second of ticks,
+# is not renewed for 3 s, that is no tick for at least 2 s; those five titles take more than a
+# minute; the logic thread uses no processor time for 10 s; the render thread draws no frame for
+# 10 s), no restart within 30 s of the game being over, the resident set growing more than 2 MB
+# above the most it used in the first minute, fewer than 30 ticks in any second after start-up (a
+# stall a player sees), a sanitizer report on standard error, or an exit code other than 0 when
+# the window is closed at the end.
 #
 # Below 30, the tick rate is a figure, not a gate: a busy machine slows the game without any
 # fault in it. The summary prints the ticks per second the titles showed: the minimum, the
@@ -176,11 +177,10 @@ xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --syn
 
 # ----- titles, memory and processor time, in the background
 
-# Seconds since the game started, with a microsecond fraction.
+# Sets the variable named $1 to the seconds since the game started, with a microsecond fraction.
 elapsed() {
-    local now=${EPOCHREALTIME/./}
-    local micros=$((now - started_micros))
-    printf '%d.%06d' $((micros / 1000000)) $((micros % 1000000))
+    local micros=$((${EPOCHREALTIME/./} - started_micros))
+    printf -v "$1" '%d.%06d' $((micros / 1000000)) $((micros % 1000000))
 }
 
 # Reads the titles xprop reports as the game sets them: one line per second of ticks, also when
@@ -193,14 +193,14 @@ read_titles() {
         [[ $title =~ $title_pattern ]] || continue
         fps=${BASH_REMATCH[1]}
         tps=${BASH_REMATCH[2]}
-        now=$(elapsed)
-        echo "${EPOCHREALTIME/./}" >"$logs/last_title"
+        elapsed now
         titles=$((titles + 1))
         # The first five titles cover the start-up (window, textures, first frames).
         if [ "$titles" -le 5 ]; then
             echo "$now title $fps $tps start-up" >>"$logs/samples"
             continue
         fi
+        echo "${EPOCHREALTIME/./}" >"$logs/last_title"
         echo "$now title $fps $tps counted" >>"$logs/samples"
         [ "$tps" -ge "$least_ticks" ] ||
             echo "only $tps ticks in the second before ${now%.*} s" >>"$logs/failure"
@@ -230,10 +230,14 @@ sample() {
             }
             last_answer=$now
         fi
-        # The logic thread renews the title after each second of ticks.
+        # The logic thread renews the title after each second of ticks; the start-up's titles
+        # may come slower, but not for more than a minute.
         last_title=$(cat "$logs/last_title" 2>/dev/null || true)
-        if [ -n "$last_title" ] && [ $((${EPOCHREALTIME/./} - last_title)) -gt 3000000 ]; then
-            echo "no new title for 3 s: no tick for at least 2 s (${now} s)" >>"$logs/failure"
+        if [ -n "$last_title" ]; then
+            [ $((${EPOCHREALTIME/./} - last_title)) -le 3000000 ] ||
+                echo "no new title for 3 s: no tick for at least 2 s (${now} s)" >>"$logs/failure"
+        elif [ $((SECONDS - shown)) -gt 60 ]; then
+            echo "the start-up's five titles took more than a minute (${now} s)" >>"$logs/failure"
         fi
         if [ $((now - last_rss)) -ge 5 ]; then
             echo "$now rss $(awk '/^VmRSS:/ { print $2 }' "/proc/$zeph_pid/status" 2>/dev/null || echo 0)" \
@@ -258,6 +262,7 @@ sample() {
         sleep 0.4
     done
 }
+shown=$SECONDS
 xprop -spy -id "$window" _NET_WM_NAME 2>/dev/null > >(read_titles) &
 titles_pid=$!
 sample &
