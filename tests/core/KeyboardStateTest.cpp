@@ -5,7 +5,6 @@
 #include "engine/core/Application.h"
 #include "support/TestSupport.h"
 
-#include <SFML/Window/Context.hpp>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
@@ -83,11 +82,6 @@ TEST_F(KeyboardStateTest, KeyEventHoldsForItsKeyUntilANewerKeyMapArrives) {
 
 TEST_F(KeyboardStateTest, WithoutSamplingKeysAreReadDirectlyAndEventsIgnored) {
     constexpr sf::Keyboard::Key key = sf::Keyboard::F5;
-    // Without a window, SFML opens and closes a display connection for every direct key query,
-    // and aborts when one fails; a busy X server refuses such quick connections now and then. A
-    // context holds SFML's display connection open, which the queries then share, as they do
-    // the window's in the program.
-    sf::Context displayConnection;
     KeyboardState keyboard;
     EXPECT_FALSE(keyboard.sampling());
     keyboard.keyPressed(key);
