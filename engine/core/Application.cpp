@@ -6,6 +6,8 @@
 
 #include <thread>
 
+namespace zeph {
+
 const sf::Time Application::step = sf::seconds(1.0f / 60);
 
 namespace {
@@ -201,3 +203,5 @@ void Application::updateTitle() {
     window.setTitle(windowTitle);
     tickCount = 0;
 }
+
+} // namespace zeph
