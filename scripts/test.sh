@@ -48,29 +48,9 @@ build/test/zeph-check assets
 find assets -name '*.json' -print0 | sort -z | xargs -0 python3 scripts/check-schema.py
 python3 scripts/check-schema.py --expect-invalid tests/fixtures/check/schema_broken.json
 
-# LeakSanitizer's own tracer now and then crashes while it stops the graphics driver's threads
-# at exit ("LeakSanitizer has encountered a fatal error"): the tool failed, no leak was found.
-# When that is the only kind of failure, the failed tests run once more; any other failure stands.
-asan_tests() {
-  local log=build/asan/ctest.log status
-  set +e
-  (cd build/asan && ctest --output-on-failure -j"$jobs") 2>&1 | tee "$log"
-  status=${PIPESTATUS[0]}
-  set -e
-  [ "$status" -eq 0 ] && return 0
-  local failed tool_failures
-  failed=$(wc -l < build/asan/Testing/Temporary/LastTestsFailed.log)
-  tool_failures=$(grep -c 'LeakSanitizer has encountered a fatal error' "$log" || true)
-  if [ "$failed" -eq 0 ] || [ "$tool_failures" -ne "$failed" ]; then
-    return 1
-  fi
-  echo "== $failed test(s) failed only by LeakSanitizer's own fault: once more"
-  (cd build/asan && ctest --output-on-failure --rerun-failed)
-}
-
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 build build/asan -DZEPH_SANITIZE=address,undefined
-asan_tests
+(cd build/asan && ctest --output-on-failure -j"$jobs")
 
 echo "== ThreadSanitizer"
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DZEPH_WERROR=ON -DZEPH_SANITIZE=thread >/dev/null

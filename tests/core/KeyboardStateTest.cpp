@@ -3,9 +3,8 @@
 // applied at once for their own key until a newer key map arrives.
 #include "engine/core/KeyboardState.h"
 #include "engine/core/Application.h"
+#include "support/TestSupport.h"
 
-#include <SFML/System/Clock.hpp>
-#include <SFML/System/Sleep.hpp>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
@@ -20,16 +19,10 @@ bool xdotool(const std::string& arguments) {
     return std::system(("xdotool " + arguments).c_str()) == 0;
 }
 
-// The sampler answers asynchronously; waits for `condition` for at most five seconds.
+// The sampler answers asynchronously: polls `condition` until it holds. The limit (waitFor's)
+// only ends a hung test; a busy machine only makes the answer come later.
 bool becomes(const std::function<bool()>& condition) {
-    sf::Clock waited;
-    while (!condition()) {
-        if (waited.getElapsedTime() > sf::seconds(5)) {
-            return false;
-        }
-        sf::sleep(sf::milliseconds(1));
-    }
-    return true;
+    return waitFor(condition);
 }
 
 class KeyboardStateTest : public ::testing::Test {

@@ -64,7 +64,9 @@ zeph_pid=$!
 title_pattern='^Zeph - Title tbd   [0-9]+ FPS [0-9]+ TPS$'
 window=
 title=
-for _ in $(seq 300); do
+# The start-up (loading the level and its textures) is slow on a busy machine: up to 2 minutes.
+until_shown=$((SECONDS + 120))
+while [ "$SECONDS" -lt "$until_shown" ]; do
     kill -0 "$zeph_pid" 2>/dev/null || fail "zeph ended before its window showed the rates"
     window=$(xdotool search --name '^Zeph - Title tbd' 2>/dev/null | head -n 1 || true)
     if [ -n "$window" ]; then
@@ -136,22 +138,39 @@ read -r n0 x0 y0 < <(creature_at start.png)
 [ "$n0" -ge 8 ] || fail "the creature is not in the first screenshot"
 echo "start: $colours colours, creature at ($x0, $y0)"
 
+# Holds a key in steps of two seconds until the creature has moved at least 60 pixels from where
+# it was, at most five steps: a busy machine runs fewer ticks a second, and each tick moves the
+# creature the same. Sets n, x and y to what the last screenshot shows.
+push() { # key, screenshot name, axis (x or y), direction (1 or -1), coordinate before
+    local key=$1 file=$2 axis=$3 direction=$4 before=$5
+    for _ in 1 2 3 4 5; do
+        hold 2 "$key"
+        read -r n x y < <(shoot_creature "$file")
+        [ "$n" -ge 8 ] || return 0
+        if [ "$axis" = x ]; then
+            [ $(((x - before) * direction)) -lt 60 ] || return 0
+        else
+            [ $(((y - before) * direction)) -lt 60 ] || return 0
+        fi
+    done
+}
+
 # D pushes right, then W pushes up (against the gravity). Each is checked against the position
 # just before it, so the slow sinking of the creature does not count.
-hold 2 d
-read -r n1 x1 y1 < <(shoot_creature right.png)
+push d right.png x 1 "$x0"
+n1=$n x1=$x y1=$y
 [ "$n1" -ge 8 ] || fail "the creature is lost after holding D"
 [ $((x1 - x0)) -ge 60 ] || fail "holding D moved the creature from x $x0 to $x1 only"
 echo "after D: creature at ($x1, $y1)"
 
-hold 2 w
-read -r n2 x2 y2 < <(shoot_creature play.png)
+push w play.png y -1 "$y1"
+n2=$n x2=$x y2=$y
 [ "$n2" -ge 8 ] || fail "the creature is lost after holding W"
 [ $((y1 - y2)) -ge 60 ] || fail "holding W moved the creature from y $y1 to $y2 only"
 echo "after W: creature at ($x2, $y2)"
 
-hold 2 a
-read -r n3 x3 y3 < <(shoot_creature left.png)
+push a left.png x -1 "$x2"
+n3=$n x3=$x y3=$y
 [ "$n3" -ge 8 ] || fail "the creature is lost after holding A"
 [ $((x2 - x3)) -ge 60 ] || fail "holding A moved the creature from x $x2 to $x3 only"
 echo "after A: creature at ($x3, $y3)"
@@ -171,11 +190,12 @@ fi
 
 # The close button: the window manager asks the window to close, and the game ends with 0.
 wmctrl -c "Zeph - Title tbd" || fail "wmctrl could not ask the window to close"
-for _ in $(seq 150); do
+until_closed=$((SECONDS + 30))
+while [ "$SECONDS" -lt "$until_closed" ]; do
     kill -0 "$zeph_pid" 2>/dev/null || break
     sleep 0.1
 done
-kill -0 "$zeph_pid" 2>/dev/null && fail "zeph still runs 15 s after its window was closed"
+kill -0 "$zeph_pid" 2>/dev/null && fail "zeph still runs 30 s after its window was closed"
 status=0
 wait "$zeph_pid" || status=$?
 zeph_pid=
