@@ -1,3 +1,4 @@
+#include "engine/core/UserDirectories.h"
 #include "game/GameApplication.h"
 #include "game/GameNodeTypes.h"
 #include "game/Level.h"
@@ -5,6 +6,15 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+
+namespace {
+
+// The game's own folder below a per-user base folder, or "" (kept in memory only) without one.
+std::string gameFolder(const std::string& base) {
+    return base.empty() ? "" : base + "/zeph";
+}
+
+} // namespace
 
 int main() {
 #ifdef __GLIBC__
@@ -17,11 +27,22 @@ int main() {
 #endif
     registerGameNodeTypes();
     GameApplication application;
-    application.window.setVerticalSyncEnabled(true);
+    application.setVerticalSyncEnabled(true);
     application.title = "Zeph - Title tbd";
+    application.settings = zeph::game::Settings(gameFolder(zeph::userConfigHome()));
+    application.settings.load();
+    application.bestScore = zeph::game::BestScore(gameFolder(zeph::userDataHome()));
+    application.bestScore.load();
+    application.applySettings();
+    application.loadPausePanel(Level::kPausePanelFile);
     // The first scene is installed directly: there is no scene before it to hand over from.
     application.root = loadLevel(&application, Level::kSceneFile);
     application.run();
+    // F11 may have changed the window since the settings were read.
+    if (application.isFullscreen() != application.settings.fullscreen) {
+        application.settings.fullscreen = application.isFullscreen();
+        application.settings.save();
+    }
     // The last scene is left to the end of the process.
     return 0;
 }

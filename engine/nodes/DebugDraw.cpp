@@ -20,7 +20,7 @@ sf::Uint8 toChannel(float value) {
 
 DebugDraw::DebugDraw(World* world) : world(world) {
     if (world != nullptr && world->application != nullptr) {
-        layerSize = world->application->window.getSize();
+        layerSize = sf::Vector2u(world->application->sceneView().getSize());
     }
 }
 

@@ -305,7 +305,8 @@ bool LightNode::inView(sf::Vector2f position) const {
     if (world->application == nullptr) {
         return true;
     }
-    const sf::View& view = world->application->window.getView();
+    // The logic thread's copy: the window's own view belongs to the render thread.
+    const sf::View view = world->application->sceneView();
     const sf::FloatRect shown(view.getCenter() - view.getSize() / 2.f, view.getSize());
     const sf::FloatRect reach(position.x - radius, position.y - radius, 2 * radius, 2 * radius);
     return shown.intersects(reach);
@@ -356,7 +357,8 @@ float LightNode::ReportFixture(b2Fixture* fixture, const b2Vec2&, const b2Vec2&,
 
 void LightNode::drawLight(sf::RenderTarget& target, sf::RenderStates states) {
     std::lock_guard<std::recursive_mutex> lock(transformMutex);
-    if (!updatedOnce || hidden || !render || !parentRendered() || segmentCount < 2 || world == nullptr) {
+    if (!updatedOnce || hidden || !render || !parentRendered() || segmentCount < 2 ||
+        world == nullptr) {
         return;
     }
     states.transform.translate(drawPosition() - world->viewTopLeft(target));

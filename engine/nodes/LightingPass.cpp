@@ -24,7 +24,7 @@ LightingPass::LightingPass(World* world) : world(world) {
         return;
     }
     loadBlurShader();
-    mapSize = world->application->window.getSize();
+    mapSize = sf::Vector2u(world->application->sceneView().getSize());
 }
 
 LightingPass::~LightingPass() {
