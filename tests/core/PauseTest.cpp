@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -139,6 +140,36 @@ TEST_F(PauseTest, PauseKeysCanBeChosen) {
     EXPECT_EQ(heard, std::vector<sf::Keyboard::Key>{sf::Keyboard::P});
     app.handleEvent(keyEvent(sf::Keyboard::Space));
     EXPECT_TRUE(app.isPaused());
+}
+
+// A pad whose joystick source the test fills in: one pad on slot 0.
+class OnePad : public zeph::JoystickSource {
+public:
+    zeph::JoystickReading read(unsigned id) override {
+        zeph::JoystickReading reading;
+        reading.connected = id == 0;
+        return reading;
+    }
+};
+
+TEST_F(PauseTest, GamepadStartButtonPausesAndResumes) {
+    app.gamepad = zeph::Gamepad(std::make_unique<OnePad>());
+    sf::Event connected{};
+    connected.type = sf::Event::JoystickConnected;
+    connected.joystickConnect.joystickId = 0;
+    app.handleEvent(connected);
+    sf::Event start{};
+    start.type = sf::Event::JoystickButtonPressed;
+    start.joystickButton.joystickId = 0;
+    start.joystickButton.button = zeph::Gamepad::kStartButton;
+    app.handleEvent(start);
+    EXPECT_TRUE(app.isPaused());
+    start.joystickButton.button = 0; // a face button does not
+    app.handleEvent(start);
+    EXPECT_TRUE(app.isPaused());
+    start.joystickButton.button = zeph::Gamepad::kStartButton;
+    app.handleEvent(start);
+    EXPECT_FALSE(app.isPaused());
 }
 
 // The whole loop on two threads: Q while paused ends run() as the close button does.

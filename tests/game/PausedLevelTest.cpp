@@ -2,14 +2,17 @@
 // the player's energy, the spawning and the timers stay exactly as they were, and after
 // resuming the game goes on exactly as a twin that was never paused.
 #include "engine/core/Application.h"
+#include "engine/nodes/TextNode.h"
 #include "engine/scene/JsonFiles.h"
 #include "engine/scene/NodeFactory.h"
+#include "game/BestScore.h"
 #include "game/GameNodeTypes.h"
 #include "game/Level.h"
 #include "game/Player.h"
 #include "support/TestSupport.h"
 
 #include <box2d/box2d.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -101,6 +104,55 @@ TEST_F(PausedLevelTest, PausedTicksChangeNothingAndResumingGoesOnExactly) {
     EXPECT_FALSE(after == before);
     EXPECT_TRUE(after == snapshot(*twin));
     app.root = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// The best score shown in the overlay's "best" text from the start, and on the "over" display
+// once the game has ended, where a new best is told apart.
+TEST_F(PausedLevelTest, BestScoreIsShownAndAGameOverRecordsIt) {
+    char pattern[] = "/tmp/zeph-level-best-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    zeph::game::BestScore best(folder);
+    ASSERT_TRUE(best.record(30));
+
+    Level level(nullptr);
+    Json::Value json = parseJson(R"({"ui": [
+        {"type": "text", "identifier": "best", "text": {"text": "?"}},
+        {"type": "node", "identifier": "over", "active": false,
+         "children": [{"type": "text", "identifier": "best", "text": {"text": "?"}}]}]})");
+    ASSERT_TRUE(level.load(json));
+    level.bestScore = &best;
+    auto* shown = dynamic_cast<TextNode*>(level.ui->findChild("best"));
+    auto* over = dynamic_cast<TextNode*>(level.ui->findChild("over")->findChild("best"));
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(over, nullptr);
+    level.update(Application::step);
+    EXPECT_EQ(shown->text.getString().toAnsiString(), "Best: 30");
+
+    level.addScore(25);
+    level.gameOver = true;
+    level.update(Application::step);
+    EXPECT_EQ(over->text.getString().toAnsiString(), "Best score: 30");
+    EXPECT_EQ(best.best(), 30u);
+
+    Level next(nullptr);
+    ASSERT_TRUE(next.load(json));
+    next.bestScore = &best;
+    next.addScore(45);
+    next.gameOver = true;
+    next.update(Application::step);
+    auto* nextOver = dynamic_cast<TextNode*>(next.ui->findChild("over")->findChild("best"));
+    EXPECT_EQ(nextOver->text.getString().toAnsiString(), "New best score: 45");
+    EXPECT_EQ(dynamic_cast<TextNode*>(next.ui->findChild("best"))->text.getString().toAnsiString(),
+              "Best: 45");
+    zeph::game::BestScore reread(folder);
+    reread.load();
+    EXPECT_EQ(reread.best(), 45u);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
