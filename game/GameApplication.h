@@ -4,6 +4,8 @@
 #include "game/BestScore.h"
 #include "game/Settings.h"
 
+namespace zeph::game {
+
 // The game's application: the engine's, with the player's settings and best score, which the
 // level and the player read.
 class GameApplication : public Application {
@@ -19,3 +21,5 @@ public:
     // Read by main before run(); a Level records its score here when its game ends.
     zeph::game::BestScore bestScore{""};
 };
+
+} // namespace zeph::game

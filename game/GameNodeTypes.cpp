@@ -8,6 +8,8 @@
 #include "game/PowerUp.h"
 #include "game/ScrollingBackground.h"
 
+namespace zeph::game {
+
 void registerGameNodeTypes() {
     NodeFactory::registerType("scrollingbg", createNodeOfType<ScrollingBackground>);
     NodeFactory::registerType("player", createNodeOfType<Player>);
@@ -16,3 +18,5 @@ void registerGameNodeTypes() {
     NodeFactory::registerType("bar", createNodeOfType<Bar>);
     NodeFactory::registerType("powerup", createNodeOfType<PowerUp>);
 }
+
+} // namespace zeph::game

@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
+namespace zeph {
 class Application;
+} // namespace zeph
+
 namespace zeph::game {
+
 class BestScore;
-}
 
 // One row of the level's spawn table: in every regular spawn pass the node file `file` is
 // dropped with this probability (1 or more: every pass; 0 or less: never).
@@ -117,3 +120,5 @@ private:
 // Builds a Level from the scene file at `path` for `application`: the World's settings, the
 // spawn table and the "children". Null when the file cannot be read or parsed.
 Level* loadLevel(Application* application, const std::string& path);
+
+} // namespace zeph::game

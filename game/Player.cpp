@@ -14,6 +14,8 @@
 #include <cmath>
 #include <utility>
 
+namespace zeph::game {
+
 namespace {
 
 constexpr float kSteeringPush = 6.0f; // impulse per second of a held W, A, S or D
@@ -275,3 +277,5 @@ void Player::changeBodyAfterStep(std::function<void()> change) {
         world->afterStep(std::move(change));
     }
 }
+
+} // namespace zeph::game

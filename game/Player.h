@@ -10,12 +10,15 @@
 #include <functional>
 #include <memory>
 
+class b2Body;
+
+namespace zeph {
 class Application;
 class FunctionKeyListener;
-class b2Body;
-namespace zeph {
 class Gamepad;
-}
+} // namespace zeph
+
+namespace zeph::game {
 
 // The creature the user steers. Held W, A, S, D push its body; a key press while an arrow key
 // is held dashes at the nearest visible object or animal in the arrow's direction, or kicks the
@@ -114,3 +117,5 @@ private:
     std::uint64_t seenFacePresses = 0;
     bool dashStickOut = false;
 };
+
+} // namespace zeph::game

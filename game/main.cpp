@@ -7,6 +7,9 @@
 #include <malloc.h>
 #endif
 
+using namespace zeph;
+using namespace zeph::game;
+
 namespace {
 
 // The game's own folder below a per-user base folder, or "" (kept in memory only) without one.

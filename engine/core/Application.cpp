@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <thread>
 
+namespace zeph {
+
 const sf::Time Application::step = sf::seconds(1.0f / 60);
 
 namespace {
@@ -383,3 +385,5 @@ void Application::updateTitle() {
     window.setTitle(windowTitle);
     tickCount = 0;
 }
+
+} // namespace zeph

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace zeph {
+
 class Node;
 
 // Owns the window and runs the scene on two threads: the calling (main) thread runs the fixed
@@ -201,3 +203,5 @@ public:
     // the render thread only, never updated.
     std::unique_ptr<Node> pausePanel;
 };
+
+} // namespace zeph

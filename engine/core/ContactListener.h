@@ -2,6 +2,8 @@
 
 #include <box2d/b2_world_callbacks.h>
 
+namespace zeph {
+
 class World;
 
 // Forwards the physics world's contact callbacks to the handler lists of its World.
@@ -17,3 +19,5 @@ public:
 
     World* world;
 };
+
+} // namespace zeph

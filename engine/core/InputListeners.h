@@ -4,6 +4,8 @@
 #include <functional>
 #include <utility>
 
+namespace zeph {
+
 // Receivers of key and mouse-button presses, called on the logic thread while the window has
 // the focus. Whoever adds one to the application's lists removes it before destroying it.
 
@@ -29,3 +31,5 @@ public:
 
     Function function;
 };
+
+} // namespace zeph

@@ -4,6 +4,8 @@
 #include <functional>
 #include <vector>
 
+namespace zeph {
+
 // A frame animation of a sprite: texture rectangles shown in turn, each for `speed` seconds of
 // rendering time. Stepped by the sprite while it draws.
 class Animation {
@@ -26,3 +28,5 @@ public:
     unsigned frame = 0;
     std::function<void()> onFinished = [] {};
 };
+
+} // namespace zeph

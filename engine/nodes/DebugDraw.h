@@ -6,6 +6,8 @@
 #include <SFML/Graphics/Vertex.hpp>
 #include <box2d/b2_draw.h>
 
+namespace zeph {
+
 class World;
 
 // Draws the physics world's fixtures, in pixels and in the colours the physics library picks,
@@ -61,3 +63,5 @@ public:
 private:
     sf::Vector2f toPixels(const b2Vec2& point) const;
 };
+
+} // namespace zeph

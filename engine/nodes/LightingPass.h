@@ -16,6 +16,8 @@
 namespace Json {
 class Value;
 }
+
+namespace zeph {
 class LightNode;
 class World;
 
@@ -101,3 +103,5 @@ private:
     void runFullPass(sf::RenderTexture& destination);
     void composite(sf::RenderTarget& target, sf::RenderStates states);
 };
+
+} // namespace zeph

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace zeph {
+
 class Node;
 
 // Told when a node it watches is destroyed, so that non-owning pointers can be dropped.
@@ -8,3 +10,5 @@ public:
     virtual ~NodeDestroyListener() = default;
     virtual void nodeDestroyed(Node* node) = 0;
 };
+
+} // namespace zeph

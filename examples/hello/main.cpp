@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+using namespace zeph;
+
 namespace {
 
 const char* const kSceneFile = "assets/hello.json";

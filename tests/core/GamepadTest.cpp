@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using namespace zeph;
+
 namespace {
 
 using zeph::Gamepad;

@@ -8,6 +8,8 @@
 #include <SFML/Graphics/Texture.hpp>
 #include <gtest/gtest.h>
 
+using namespace zeph;
+
 namespace {
 
 using zeph::Letterbox;

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+using namespace zeph;
+
 namespace {
 
 sf::Event keyEvent(sf::Keyboard::Key code) {

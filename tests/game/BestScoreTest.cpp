@@ -14,6 +14,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace zeph;
+using namespace zeph::game;
+
 namespace {
 
 namespace fs = std::filesystem;

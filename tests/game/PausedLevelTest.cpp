@@ -17,6 +17,9 @@
 #include <memory>
 #include <vector>
 
+using namespace zeph;
+using namespace zeph::game;
+
 namespace {
 
 // What must not move while paused.

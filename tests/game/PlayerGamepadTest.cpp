@@ -12,6 +12,9 @@
 #include <memory>
 #include <set>
 
+using namespace zeph;
+using namespace zeph::game;
+
 namespace {
 
 const sf::Time tick = sf::seconds(1.0f / 60);

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
+using namespace zeph;
+using namespace zeph::game;
+
 namespace {
 
 namespace fs = std::filesystem;

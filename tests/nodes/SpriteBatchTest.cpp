@@ -10,6 +10,8 @@
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
+using namespace zeph;
+
 namespace {
 
 sf::Texture checkerTexture(sf::Color first, sf::Color second) {

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+using zeph::game::Level;
 using zeph::game::RunResult;
 using zeph::game::Strategy;
 
@@ -128,7 +129,7 @@ int main(int argc, char** argv) {
     if (!readOptions(argc, argv, options)) {
         return 2;
     }
-    registerGameNodeTypes();
+    zeph::game::registerGameNodeTypes();
     // The game's own console lines ("POWERUP! YAAY") would drown the figures.
     std::ostringstream gameOutput;
     std::streambuf* console = std::cout.rdbuf(gameOutput.rdbuf());

@@ -9,6 +9,8 @@
 #include <ostream>
 #include <string>
 
+using namespace zeph;
+
 int main(int argc, char** argv) {
     const std::string usage =
         "Usage: zeph-check PATH... (scene files, or directories searched for *.json), or "

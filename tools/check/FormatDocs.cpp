@@ -10,6 +10,8 @@
 #include <set>
 #include <sstream>
 
+namespace zeph {
+
 using keytable::KeyGroup;
 using keytable::KeySpec;
 using keytable::Range;
@@ -481,3 +483,5 @@ bool writeFormatDocs(const std::string& directory) {
     }
     return true;
 }
+
+} // namespace zeph

@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+namespace zeph {
+
 namespace keytable {
 
 namespace {
@@ -529,3 +531,5 @@ std::string kindText(const KeySpec& key) {
 }
 
 } // namespace keytable
+
+} // namespace zeph

@@ -8,6 +8,8 @@
 
 #include <ostream>
 
+namespace zeph {
+
 namespace {
 
 Node* loadWorld(Application* application, const std::string& path, Json::Value& description) {
@@ -44,7 +46,7 @@ Node* loadViewedScene(Application* application, const std::string& path) {
         return nullptr;
     }
     if (description.isMember("objects")) {
-        return loadLevel(application, path);
+        return game::loadLevel(application, path);
     }
     if (description.isMember("type")) {
         return loadSingleNode(application, path);
@@ -90,3 +92,5 @@ bool SceneViewer::reloadIfChanged() {
     diagnostics() << "Reloaded " << sceneWatcher.sceneFile() << std::endl;
     return true;
 }
+
+} // namespace zeph

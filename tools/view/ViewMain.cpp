@@ -9,6 +9,9 @@
 #include <ostream>
 #include <string>
 
+using namespace zeph;
+using namespace zeph::game;
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         diagnostics() << "Usage: zeph-view FILE (a scene file, opened in a window and reloaded "
