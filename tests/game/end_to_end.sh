@@ -139,20 +139,24 @@ read -r n0 x0 y0 < <(creature_at start.png)
 [ "$n0" -ge 8 ] || fail "the creature is not in the first screenshot"
 echo "start: $colours colours, creature at ($x0, $y0)"
 
-# D pushes right, then W pushes up (against the gravity). Each is checked against the position
-# just before it, so the slow sinking of the creature does not count.
-hold 2 d
-read -r n1 x1 y1 < <(shoot_creature right.png)
-[ "$n1" -ge 8 ] || fail "the creature is lost after holding D"
-[ $((x1 - x0)) -ge 60 ] || fail "holding D moved the creature from x $x0 to $x1 only"
-echo "after D: creature at ($x1, $y1)"
-
+# W pushes up (against the gravity, which makes a creature left alone sink out of the sky),
+# then D pushes right. Each is checked against the position just before it, so the slow
+# sinking of the creature does not count.
 hold 2 w
-read -r n2 x2 y2 < <(shoot_creature play.png)
-[ "$n2" -ge 8 ] || fail "the creature is lost after holding W"
-[ $((y1 - y2)) -ge 60 ] || fail "holding W moved the creature from y $y1 to $y2 only"
-echo "after W: creature at ($x2, $y2)"
+read -r n1 x1 y1 < <(shoot_creature up.png)
+[ "$n1" -ge 8 ] || fail "the creature is lost after holding W"
+[ $((y0 - y1)) -ge 60 ] || fail "holding W moved the creature from y $y0 to $y1 only"
+echo "after W: creature at ($x1, $y1)"
 
+hold 2 d
+read -r n2 x2 y2 < <(shoot_creature play.png)
+[ "$n2" -ge 8 ] || fail "the creature is lost after holding D"
+[ $((x2 - x1)) -ge 60 ] || fail "holding D moved the creature from x $x1 to $x2 only"
+echo "after D: creature at ($x2, $y2)"
+
+# Back up a little first, so that the creature does not sink out of sight while A is held.
+hold 1.5 w
+read -r _ x2 _ < <(shoot_creature before_left.png)
 hold 2 a
 read -r n3 x3 y3 < <(shoot_creature left.png)
 [ "$n3" -ge 8 ] || fail "the creature is lost after holding A"
@@ -173,7 +177,7 @@ lit_pixels() { # file name, region
     pixels_where "$1" "$2" 'r + g + b > 30' | cut -d' ' -f1
 }
 find_window() {
-    xdotool search --name '^Zeph - Title tbd' 2>/dev/null | tail -n 1
+    xdotool search --name '^Zeph - Title tbd' 2>/dev/null | tail -n 1 || true
 }
 
 # P pauses: the picture holds still, dimmed, under the panel; Escape plays on.
