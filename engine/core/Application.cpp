@@ -15,6 +15,11 @@ namespace zeph {
 const sf::Time Application::step = sf::seconds(1.0f / 60);
 
 namespace {
+// Half a second of ticks after the window was made anew.
+constexpr int kFocusLossGraceTicks = 30;
+} // namespace
+
+namespace {
 // Ticks are paced to exactly 1/60 s of real time; one tick of `step` is a microsecond or so
 // shorter, so deadlines are counted from an anchor rather than summed from `step`.
 sf::Time tickDeadline(sf::Time anchor, long long ticksSinceAnchor) {
@@ -206,6 +211,9 @@ void Application::logicLoop() {
 void Application::runTick() {
     pollEvents();
     gamepad.refresh();
+    if (focusLossGraceTicks > 0) {
+        --focusLossGraceTicks;
+    }
     if (paused) {
         return;
     }
@@ -236,7 +244,7 @@ void Application::handleEvent(const sf::Event& event) {
         break;
     case sf::Event::LostFocus:
         focused = false;
-        if (pauseOnFocusLoss && root != nullptr) {
+        if (pauseOnFocusLoss && root != nullptr && focusLossGraceTicks == 0) {
             setPaused(true);
         }
         break;
@@ -375,6 +383,7 @@ void Application::remakeWindow(bool fullscreenWindow) {
     }
     window.setVerticalSyncEnabled(verticalSync);
     fullscreen = fullscreenWindow;
+    focusLossGraceTicks = kFocusLossGraceTicks;
     windowResized(window.getSize());
 }
 

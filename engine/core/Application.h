@@ -180,6 +180,9 @@ private:
 
     std::atomic<bool> paused{false};
     bool fullscreen = false;
+    // Ticks left during which a lost focus does not pause: making the window anew moves the
+    // focus about for a moment.
+    int focusLossGraceTicks = 0;
     bool verticalSync = false;
     // The window's size and place before it went full screen.
     sf::Vector2u windowedSize{1024, 576};

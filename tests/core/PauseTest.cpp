@@ -135,6 +135,20 @@ TEST_F(PauseTest, LosingFocusPausesUnlessTurnedOff) {
     }
 }
 
+// Making the window anew (full screen and back) moves the focus about for a moment; that is
+// not the player leaving the game.
+TEST_F(PauseTest, FocusLostWhileTheWindowIsMadeAnewDoesNotPause) {
+    app.setFullscreen(true);
+    app.handleEvent(plainEvent(sf::Event::LostFocus));
+    EXPECT_FALSE(app.isPaused());
+    app.setFullscreen(false);
+    for (int i = 0; i < 30; ++i) {
+        app.runTick();
+    }
+    app.handleEvent(plainEvent(sf::Event::LostFocus));
+    EXPECT_TRUE(app.isPaused());
+}
+
 TEST_F(PauseTest, PauseKeysCanBeChosen) {
     app.pauseKeys = {sf::Keyboard::Space};
     app.handleEvent(keyEvent(sf::Keyboard::P));

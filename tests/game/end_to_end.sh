@@ -219,7 +219,10 @@ geometry=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ { print $2 }')
 [ "$geometry" = 1024x576 ] || fail "after F11 again the window is $geometry, not 1024x576"
 xdotool windowmove --sync "$window" 0 0
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-echo "F11 again: window $geometry"
+shot windowed_again.png
+# The focus moving to the new windows does not count as the player leaving: no pause.
+[ "$(panel_pixels windowed_again.png)" -lt 100 ] || fail "going full screen and back paused the game"
+echo "F11 again: window $geometry, still playing"
 
 # A wider window: the scene keeps its shape, with black bars left and right.
 xdotool windowsize --sync "$window" 1400 576
