@@ -97,6 +97,14 @@ private:
     std::mutex releaseMutex;
     std::vector<std::unique_ptr<sf::RenderTexture>> texturesToRelease;
     std::atomic<bool> renderThreadRunning{false};
+    // Declared before the scenes below, whose layers size themselves from it.
+    // The letterboxed view: the logic thread's copy, and the one handed to the render thread
+    // (under viewMutex), which applies it when its generation changes.
+    sf::View logicView{sf::FloatRect(0.f, 0.f, 1024.f, 576.f)};
+    mutable std::mutex viewMutex;
+    sf::View sharedView{sf::FloatRect(0.f, 0.f, 1024.f, 576.f)};
+    std::uint64_t viewGeneration = 0;
+    std::uint64_t appliedViewGeneration = 0;
 
 public:
     // --- Window and scene ---
@@ -187,13 +195,6 @@ private:
     // The window's size and place before it went full screen.
     sf::Vector2u windowedSize{1024, 576};
     sf::Vector2i windowedPosition;
-    // The letterboxed view: the logic thread's copy, and the one handed to the render thread
-    // (under viewMutex), which applies it when its generation changes.
-    sf::View logicView{sf::FloatRect(0.f, 0.f, 1024.f, 576.f)};
-    mutable std::mutex viewMutex;
-    sf::View sharedView{sf::FloatRect(0.f, 0.f, 1024.f, 576.f)};
-    std::uint64_t viewGeneration = 0;
-    std::uint64_t appliedViewGeneration = 0;
     // Window remaking: the logic thread asks, the render thread lets go of the window's
     // context and waits until the new window is there.
     std::mutex remakeMutex;
