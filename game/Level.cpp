@@ -8,6 +8,8 @@
 #include "engine/scene/JsonRead.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/Units.h"
+#include "game/BestScore.h"
+#include "game/GameApplication.h"
 
 #include <box2d/box2d.h>
 #include <json/value.h>
@@ -19,6 +21,9 @@ Level::Level(Application* application) : World(application) {
         keyHeld = [&keyboard = application->keyboard](sf::Keyboard::Key key) {
             return keyboard.isKeyPressed(key);
         };
+    }
+    if (auto* game = dynamic_cast<GameApplication*>(application)) {
+        bestScore = &game->bestScore;
     }
 }
 
@@ -93,6 +98,12 @@ void Level::updateSelf(sf::Time dt) {
         findObjectsNode();
     }
     World::updateSelf(dt);
+    if (!bestShown) {
+        showBestScore(false);
+    }
+    if (gameOver && !scoreRecorded) {
+        recordScore();
+    }
 
     const float seconds = dt.asSeconds();
     spawnTimer -= seconds;
@@ -189,6 +200,27 @@ void Level::showScore() {
     // Any other kind of node named "score" has no text to set.
     if (auto* text = dynamic_cast<TextNode*>(ui->findChild("score"))) {
         text->setText("Score: " + std::to_string(score));
+    }
+}
+
+void Level::recordScore() {
+    scoreRecorded = true;
+    const bool newBest = bestScore != nullptr && bestScore->record(score);
+    showBestScore(newBest);
+}
+
+void Level::showBestScore(bool newBest) {
+    bestShown = true;
+    if (ui == nullptr || bestScore == nullptr) {
+        return;
+    }
+    const std::string best = std::to_string(bestScore->best());
+    if (auto* text = dynamic_cast<TextNode*>(ui->findChild("best"))) {
+        text->setText("Best: " + best);
+    }
+    Node* over = ui->findChild("over");
+    if (auto* text = dynamic_cast<TextNode*>(over ? over->findChild("best") : nullptr)) {
+        text->setText(newBest ? "New best score: " + best : "Best score: " + best);
     }
 }
 

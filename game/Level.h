@@ -17,6 +17,8 @@ class Application;
 
 namespace zeph::game {
 
+class BestScore;
+
 // One row of the level's spawn table: in every regular spawn pass the node file `file` is
 // dropped with this probability (1 or more: every pass; 0 or less: never).
 struct SpawnEntry {
@@ -55,6 +57,7 @@ public:
     static constexpr float kNormalGravity = 3.0f;
     static constexpr const char* kRainbowObjectFile = "assets/scripts/sheep_rainbow.json";
     static constexpr const char* kSceneFile = "assets/scripts/level.json";
+    static constexpr const char* kPausePanelFile = "assets/scripts/paused.json";
 
     // --- State (logic thread)
     // Objects the regular spawning may drop, in table order; from "objects".
@@ -82,6 +85,11 @@ public:
     // Real-time state of a key, read for the restart keys: the Application's keyboard state, or
     // sf::Keyboard's without an Application. Tests hold keys through it.
     std::function<bool(sf::Keyboard::Key)> keyHeld = &sf::Keyboard::isKeyPressed;
+    // Where the score of a finished game is recorded, and the best score shown from; not
+    // owned, may be null. The game application's, when the level runs in one.
+    zeph::game::BestScore* bestScore = nullptr;
+    // Whether this game's score has gone to `bestScore` (once, when the game is over).
+    bool scoreRecorded = false;
 
 private:
     // Drops `objectsNode` when that node is destroyed, so that spawning never reaches a deleted
@@ -102,6 +110,10 @@ private:
     void spawnObject(const std::string& file, UniformRandom& xRandom, UniformRandom& angleRandom);
     void readSpawnTable(const Json::Value& objects);
     void showScore();
+    // Shows the best score in the ui's "best" text and in the "over" display's "best" text.
+    void showBestScore(bool newBest);
+    void recordScore();
+    bool bestShown = false;
 
     ObjectsNodeWatch objectsNodeWatch{*this};
     // Object files that failed to spawn: not read again (nor reported again) until they change.

@@ -1,17 +1,20 @@
 #include "game/Player.h"
-#include "game/GameNodeType.h"
 
 #include "engine/core/Application.h"
+#include "engine/core/Gamepad.h"
 #include "engine/core/InputListeners.h"
 #include "engine/core/World.h"
 #include "engine/nodes/SoundNode.h"
 #include "game/Bar.h"
+#include "game/GameApplication.h"
+#include "game/GameNodeType.h"
 #include "game/Level.h"
 
 #include <algorithm>
 #include <box2d/b2_body.h>
 #include <box2d/b2_world.h>
 #include <cassert>
+#include <cmath>
 #include <utility>
 
 namespace zeph::game {
@@ -65,6 +68,10 @@ Player::Player(World* world) : SpriteNode(world) {
         keyHeld = [&keyboard = listenedApplication->keyboard](sf::Keyboard::Key key) {
             return keyboard.isKeyPressed(key);
         };
+        gamepad = &listenedApplication->gamepad;
+        if (auto* game = dynamic_cast<GameApplication*>(listenedApplication)) {
+            keys = game->settings.keys;
+        }
     }
 }
 
@@ -90,23 +97,71 @@ void Player::updateSelf(sf::Time dt) {
         render = false;
     }
     steer(dt.asSeconds());
+    steerWithGamepad(dt.asSeconds());
+    dashWithGamepad();
     cooldown -= dt.asSeconds();
     changeEnergy(-kDrainPerTick);
 }
 
 void Player::steer(float dt) {
     const float push = kSteeringPush * dt;
-    if (keyHeld(sf::Keyboard::W)) {
+    if (keyHeld(keys.flyUp)) {
         applyImpulse(0, -push);
     }
-    if (keyHeld(sf::Keyboard::S)) {
+    if (keyHeld(keys.flyDown)) {
         applyImpulse(0, push);
     }
-    if (keyHeld(sf::Keyboard::A)) {
+    if (keyHeld(keys.flyLeft)) {
         applyImpulse(-push, 0);
     }
-    if (keyHeld(sf::Keyboard::D)) {
+    if (keyHeld(keys.flyRight)) {
         applyImpulse(push, 0);
+    }
+}
+
+void Player::steerWithGamepad(float dt) {
+    if (gamepad == nullptr || !gamepad->connected()) {
+        return;
+    }
+    // A stick pushed all the way pushes as hard as a held key.
+    const sf::Vector2f direction = gamepad->flyDirection();
+    if (direction != sf::Vector2f()) {
+        applyImpulse(direction.x * kSteeringPush * dt, direction.y * kSteeringPush * dt);
+    }
+}
+
+namespace {
+// The arrow closest to `direction` (+y downwards).
+ArrowKeys arrowsFor(sf::Vector2f direction) {
+    ArrowKeys arrows;
+    if (std::abs(direction.x) >= std::abs(direction.y)) {
+        arrows.right = direction.x > 0;
+        arrows.left = direction.x < 0;
+    } else {
+        arrows.down = direction.y > 0;
+        arrows.up = direction.y < 0;
+    }
+    return arrows;
+}
+} // namespace
+
+void Player::dashWithGamepad() {
+    if (gamepad == nullptr || !gamepad->connected()) {
+        seenFacePresses = 0;
+        dashStickOut = false;
+        return;
+    }
+    const sf::Vector2f stick = gamepad->dashDirection();
+    const bool stickOut = stick != sf::Vector2f();
+    const bool stickDash = stickOut && !dashStickOut;
+    dashStickOut = stickOut;
+    const std::uint64_t presses = gamepad->facePressCount();
+    const bool buttonDash = presses > seenFacePresses;
+    seenFacePresses = presses;
+    if (stickDash) {
+        dash(arrowsFor(stick));
+    } else if (buttonDash) {
+        dash(arrowsFor(gamepad->flyDirection()));
     }
 }
 
@@ -118,18 +173,21 @@ void Player::applyImpulse(float x, float y) {
 
 ArrowKeys Player::heldArrows() const {
     ArrowKeys arrows;
-    arrows.up = keyHeld(sf::Keyboard::Up);
-    arrows.down = keyHeld(sf::Keyboard::Down);
-    arrows.left = keyHeld(sf::Keyboard::Left);
-    arrows.right = keyHeld(sf::Keyboard::Right);
+    arrows.up = keyHeld(keys.dashUp);
+    arrows.down = keyHeld(keys.dashDown);
+    arrows.left = keyHeld(keys.dashLeft);
+    arrows.right = keyHeld(keys.dashRight);
     return arrows;
 }
 
 void Player::onKeyPressed() {
+    dash(heldArrows());
+}
+
+void Player::dash(const ArrowKeys& arrows) {
     if (!render || !(cooldown < 0) || body == nullptr || world == nullptr) {
         return;
     }
-    const ArrowKeys arrows = heldArrows();
     if (!arrows.any()) {
         return;
     }

@@ -3,6 +3,7 @@
 #include "engine/nodes/SpriteNode.h"
 #include "engine/scene/NodeDestroyListener.h"
 #include "game/DashQuery.h"
+#include "game/Settings.h"
 
 #include <SFML/Window/Keyboard.hpp>
 #include <cstdint>
@@ -14,6 +15,7 @@ class b2Body;
 namespace zeph {
 class Application;
 class FunctionKeyListener;
+class Gamepad;
 } // namespace zeph
 
 namespace zeph::game {
@@ -47,6 +49,8 @@ public:
     // The dash, run for every key press while the window has the focus. Reads the arrow keys'
     // real-time state, not the key of the event.
     void onKeyPressed();
+    // A dash towards the held directions of `arrows` (nothing when none is held).
+    void dash(const ArrowKeys& arrows);
     // Adds `delta` to the energy (negative to spend; capped at maxEnergy), shows it on the
     // "energy" bar and starts the death sequence when the energy is below zero. Body changes
     // of the death sequence wait for the end of a running physics step.
@@ -72,6 +76,11 @@ public:
     // Real-time key state read by the steering and the dash: the Application's keyboard state,
     // or sf::Keyboard's without an Application.
     KeyState keyHeld = &sf::Keyboard::isKeyPressed;
+    // Which keys fly and dash: the game application's settings, or the defaults.
+    zeph::game::KeyBindings keys;
+    // The pad that steers too: left stick or d-pad flies, the right stick or a face button
+    // with a direction dashes. The application's; not owned, may be null.
+    const zeph::Gamepad* gamepad = nullptr;
 
 private:
     // Clears lastTarget when the node it points at is destroyed, so that a new node made at the
@@ -87,6 +96,8 @@ private:
 
     ArrowKeys heldArrows() const;
     void steer(float dt);
+    void steerWithGamepad(float dt);
+    void dashWithGamepad();
     bool dashAtTarget(const ArrowKeys& arrows);
     void missKick(const ArrowKeys& arrows);
     void setLastTarget(Node* target);
@@ -101,6 +112,10 @@ private:
     // The node the last successful dash aimed at; later dashes never aim at it.
     Node* lastTarget = nullptr;
     TargetWatch targetWatch{*this};
+    // Gamepad dashes: face-button presses already seen, and whether the right stick was out
+    // of its dead zone on the last tick (a dash goes off when it leaves it).
+    std::uint64_t seenFacePresses = 0;
+    bool dashStickOut = false;
 };
 
 } // namespace zeph::game

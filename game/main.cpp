@@ -1,3 +1,4 @@
+#include "engine/core/UserDirectories.h"
 #include "engine/nodes/ResourceManager.h"
 #include "game/GameApplication.h"
 #include "game/GameNodeTypes.h"
@@ -10,6 +11,15 @@
 using namespace zeph;
 using namespace zeph::game;
 
+namespace {
+
+// The game's own folder below a per-user base folder, or "" (kept in memory only) without one.
+std::string gameFolder(const std::string& base) {
+    return base.empty() ? "" : base + "/zeph";
+}
+
+} // namespace
+
 int main() {
 #ifdef __GLIBC__
     // Blocks of a megabyte or more (images, light maps, the graphics driver's buffers) are
@@ -21,11 +31,25 @@ int main() {
 #endif
     registerGameNodeTypes();
     GameApplication application;
-    application.window.setVerticalSyncEnabled(true);
+    application.setVerticalSyncEnabled(true);
     application.title = "Zeph - Title tbd";
+    application.settings = zeph::game::Settings(gameFolder(zeph::userConfigHome()));
+    application.settings.load();
+    application.bestScore = zeph::game::BestScore(gameFolder(zeph::userDataHome()));
+    application.bestScore.load();
+    application.applySettings();
+    const bool mutedAtStart = application.mixer.muted();
+    application.loadPausePanel(Level::kPausePanelFile);
     // The first scene is installed directly: there is no scene before it to hand over from.
     application.root = loadLevel(&application, Level::kSceneFile);
     application.run();
+    // F11 and M may have changed the window and the sound since the settings were read.
+    if (application.isFullscreen() != application.settings.fullscreen ||
+        application.mixer.muted() != mutedAtStart) {
+        application.settings.fullscreen = application.isFullscreen();
+        application.settings.muted = application.mixer.muted();
+        application.settings.save();
+    }
     // The last scene is left to the end of the process. Its sounds are not: without the
     // buffers, the mixer's voices are the last sound objects, and the audio device closes
     // cleanly with the application.

@@ -3,14 +3,23 @@
 #include "engine/core/ListenerList.h"
 #include "engine/core/ThreadPriority.h"
 #include "engine/nodes/ResourceManager.h"
+#include "engine/scene/Diagnostics.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/NodeFactory.h"
 
 #include <SFML/Graphics/Texture.hpp>
+#include <SFML/Graphics/RectangleShape.hpp>
+#include <algorithm>
 #include <thread>
 
 namespace zeph {
 
 const sf::Time Application::step = sf::seconds(1.0f / 60);
+
+namespace {
+// Half a second of ticks after the window was made anew.
+constexpr int kFocusLossGraceTicks = 30;
+} // namespace
 
 namespace {
 // Ticks are paced to exactly 1/60 s of real time; one tick of `step` is a microsecond or so
@@ -76,10 +85,17 @@ void Application::renderLoop() {
     window.setActive(true);
     renderThreadRunning = true;
     while (running) {
+        waitWhileWindowIsRemade();
         releasePendingTextures();
+        applySceneView();
         renderFrame(frameClock);
     }
-    renderThreadRunning = false;
+    {
+        // A full-screen switch may be waiting for this thread to let go of the window.
+        std::lock_guard<std::mutex> lock(remakeMutex);
+        renderThreadRunning = false;
+    }
+    remakeSignal.notify_all();
     releasePendingTextures();
     // Hand the context back so that the main thread can close the window.
     window.setActive(false);
@@ -107,13 +123,64 @@ void Application::releasePendingTextures() {
 }
 
 void Application::renderFrame(sf::Clock& frameClock) {
-    window.clear(clearColor);
+    const sf::View& view = window.getView();
+    const bool boxed = view.getViewport() != sf::FloatRect(0.f, 0.f, 1.f, 1.f);
+    window.clear(boxed ? barColor : clearColor);
+    if (boxed) {
+        sf::RectangleShape scene(view.getSize());
+        scene.setPosition(view.getCenter() - view.getSize() / 2.f);
+        scene.setFillColor(clearColor);
+        window.draw(scene);
+    }
+    const bool stopped = paused;
     if (Node* scene = root) {
+        // While paused the scene holds still: its animations get no time.
         const float frameTime = frameClock.restart().asSeconds();
-        scene->draw(window, sf::RenderStates::Default, frameTime);
+        scene->draw(window, sf::RenderStates::Default, stopped ? 0.f : frameTime);
+    }
+    if (stopped) {
+        drawPauseLayer();
     }
     window.display();
     ++frameCount;
+}
+
+void Application::drawPauseLayer() {
+    const sf::View& view = window.getView();
+    const sf::Vector2f topLeft = view.getCenter() - view.getSize() / 2.f;
+    sf::RectangleShape dim(view.getSize());
+    dim.setPosition(topLeft);
+    dim.setFillColor(pauseDim);
+    window.draw(dim);
+    if (pausePanel != nullptr) {
+        sf::RenderStates states;
+        states.transform.translate(topLeft);
+        pausePanel->draw(window, states, 0.f);
+    }
+}
+
+void Application::applySceneView() {
+    std::lock_guard<std::mutex> lock(viewMutex);
+    if (appliedViewGeneration != viewGeneration) {
+        window.setView(sharedView);
+        appliedViewGeneration = viewGeneration;
+    }
+}
+
+void Application::waitWhileWindowIsRemade() {
+    std::unique_lock<std::mutex> lock(remakeMutex);
+    if (!remakeAsked) {
+        return;
+    }
+    window.setActive(false);
+    renderWaiting = true;
+    remakeSignal.notify_all();
+    remakeSignal.wait(lock, [this] { return !remakeAsked; });
+    renderWaiting = false;
+    window.setActive(true);
+    // The new window starts with its own default view.
+    std::lock_guard<std::mutex> viewLock(viewMutex);
+    appliedViewGeneration = viewGeneration - 1;
 }
 
 void Application::logicLoop() {
@@ -150,6 +217,13 @@ void Application::logicLoop() {
 void Application::runTick() {
     mixer.beginTick();
     pollEvents();
+    gamepad.refresh();
+    if (focusLossGraceTicks > 0) {
+        --focusLossGraceTicks;
+    }
+    if (paused) {
+        return;
+    }
     Node* scene = root;
     if (scene != nullptr) {
         if (scene->dead && scene != &transition) {
@@ -179,30 +253,147 @@ void Application::handleEvent(const sf::Event& event) {
         break;
     case sf::Event::LostFocus:
         focused = false;
+        if (pauseOnFocusLoss && root != nullptr && focusLossGraceTicks == 0) {
+            setPaused(true);
+        }
         break;
     case sf::Event::GainedFocus:
         focused = true;
         break;
+    case sf::Event::Resized:
+        windowResized(sf::Vector2u(event.size.width, event.size.height));
+        break;
     case sf::Event::KeyPressed:
         keyboard.keyPressed(event.key.code);
         if (focused) {
-            forEachListener(keyListeners,
-                            [&](KeyListener* listener) { listener->keyPressed(event.key); });
+            handleKey(event.key);
         }
         break;
     case sf::Event::KeyReleased:
         keyboard.keyReleased(event.key.code);
         break;
     case sf::Event::MouseButtonPressed:
-        if (focused) {
+        if (focused && !paused) {
             forEachListener(mouseListeners, [&](MouseListener* listener) {
                 listener->mouseButtonPressed(event.mouseButton);
             });
         }
         break;
+    case sf::Event::JoystickConnected:
+    case sf::Event::JoystickDisconnected:
+    case sf::Event::JoystickButtonPressed:
+        if (gamepad.handleEvent(event)) {
+            setPaused(!paused);
+        }
+        break;
     default:
         break;
     }
+}
+
+void Application::handleKey(const sf::Event::KeyEvent& key) {
+    if (std::find(pauseKeys.begin(), pauseKeys.end(), key.code) != pauseKeys.end()) {
+        setPaused(!paused);
+        return;
+    }
+    if (key.code == fullscreenKey) {
+        setFullscreen(!fullscreen);
+        return;
+    }
+    if (paused) {
+        // Ends the program as the window's close button does.
+        if (key.code == quitKey) {
+            running = false;
+        }
+        return;
+    }
+    forEachListener(keyListeners, [&](KeyListener* listener) { listener->keyPressed(key); });
+}
+
+void Application::setPaused(bool pause) {
+    if (paused == pause) {
+        return;
+    }
+    paused = pause;
+    onPauseChanged(pause);
+}
+
+void Application::onPauseChanged(bool) {}
+
+bool Application::loadPausePanel(const std::string& file) {
+    auto panel = std::make_unique<Node>(&transition);
+    if (loadNodeFile(panel.get(), file) == nullptr) {
+        diagnostics() << "Pause panel '" << file
+                      << "' could not be loaded; the paused picture is only dimmed" << std::endl;
+        return false;
+    }
+    pausePanel = std::move(panel);
+    return true;
+}
+
+void Application::windowResized(sf::Vector2u size) {
+    logicView.setViewport(letterbox.viewport(size));
+    publishView();
+}
+
+void Application::setSceneView(const sf::View& view) {
+    logicView = view;
+    logicView.setViewport(letterbox.viewport(window.getSize()));
+    publishView();
+}
+
+void Application::publishView() {
+    std::lock_guard<std::mutex> lock(viewMutex);
+    sharedView = logicView;
+    ++viewGeneration;
+    if (!renderThreadRunning) {
+        // No render thread owns the window's view: set it here.
+        window.setView(sharedView);
+        appliedViewGeneration = viewGeneration;
+    }
+}
+
+sf::Vector2f Application::mapPixelToScene(sf::Vector2i pixel) const {
+    return window.mapPixelToCoords(pixel, logicView);
+}
+
+void Application::setVerticalSyncEnabled(bool enabled) {
+    verticalSync = enabled;
+    window.setVerticalSyncEnabled(enabled);
+}
+
+void Application::setFullscreen(bool on) {
+    if (on == fullscreen) {
+        return;
+    }
+    std::unique_lock<std::mutex> lock(remakeMutex);
+    const bool handOver = renderThreadRunning;
+    if (handOver) {
+        remakeAsked = true;
+        remakeSignal.wait(lock, [this] { return renderWaiting || !renderThreadRunning; });
+    }
+    remakeWindow(on);
+    if (handOver) {
+        window.setActive(false);
+        remakeAsked = false;
+        remakeSignal.notify_all();
+    }
+}
+
+void Application::remakeWindow(bool fullscreenWindow) {
+    const std::string shown = windowTitle.empty() ? "Loading.." : windowTitle;
+    if (fullscreenWindow) {
+        windowedSize = window.getSize();
+        windowedPosition = window.getPosition();
+        window.create(sf::VideoMode::getDesktopMode(), shown, sf::Style::Fullscreen);
+    } else {
+        window.create(sf::VideoMode(windowedSize.x, windowedSize.y, 32), shown, sf::Style::Default);
+        window.setPosition(windowedPosition);
+    }
+    window.setVerticalSyncEnabled(verticalSync);
+    fullscreen = fullscreenWindow;
+    focusLossGraceTicks = kFocusLossGraceTicks;
+    windowResized(window.getSize());
 }
 
 void Application::updateTitle() {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "engine/core/Gamepad.h"
 #include "engine/core/InputListeners.h"
 #include "engine/core/KeyboardState.h"
 #include "engine/nodes/Mixer.h"
+#include "engine/core/Letterbox.h"
 #include "engine/core/SceneTransition.h"
 #include "engine/core/TickClock.h"
 
@@ -10,6 +12,7 @@
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <atomic>
+#include <condition_variable>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -54,6 +57,35 @@ public:
     // What the window title was last set to by the logic loop ("" before the first second).
     std::string shownTitle() const { return windowTitle; }
 
+    // --- Pause, window shape and full screen (logic thread unless said otherwise)
+    // Stops or restarts the scene: while paused no tick reaches the tree (no physics, timers,
+    // spawning or particles), frames are drawn with a frame time of 0 (animations hold their
+    // frame), dimmed, with `pausePanel` over them. Calls onPauseChanged when the state changes.
+    void setPaused(bool pause);
+    bool isPaused() const { return paused; }
+    // Switches between a window of the desktop's size without decorations and the window it
+    // was before, keeping the scene's view letterboxed. While run() lasts the render thread
+    // waits at the start of a frame while the window is made anew.
+    void setFullscreen(bool on);
+    bool isFullscreen() const { return fullscreen; }
+    // Turns vertical synchronisation on or off, also for windows made later by setFullscreen.
+    void setVerticalSyncEnabled(bool enabled);
+    // The window was resized to `size` pixels: the scene keeps its extent, letterboxed.
+    void windowResized(sf::Vector2u size);
+    // Where a window pixel (a mouse position) lies in the scene, through the letterboxed view.
+    sf::Vector2f mapPixelToScene(sf::Vector2i pixel) const;
+    // The view the scene is shown through, as the logic thread last set it.
+    sf::View sceneView() const { return logicView; }
+    // Shows the part of the scene `view` covers (its centre, size and rotation; its viewport is
+    // the letterbox's). Logic thread, or the owner before run(); the render thread takes it
+    // over at the start of its next frame.
+    void setSceneView(const sf::View& view);
+    // Loads the panel shown over the dimmed picture while paused from a node file; false (and
+    // no panel, the picture is still dimmed) when it cannot be loaded. Before run().
+    bool loadPausePanel(const std::string& file);
+    // Called after the pause state changed, on the logic thread; empty here.
+    virtual void onPauseChanged(bool nowPaused);
+
     // Length of one logic tick: 1/60 s in single precision, whole microseconds.
     static const sf::Time step;
 
@@ -66,6 +98,14 @@ private:
     std::mutex releaseMutex;
     std::vector<std::unique_ptr<sf::RenderTexture>> texturesToRelease;
     std::atomic<bool> renderThreadRunning{false};
+    // Declared before the scenes below, whose layers size themselves from it.
+    // The letterboxed view: the logic thread's copy, and the one handed to the render thread
+    // (under viewMutex), which applies it when its generation changes.
+    sf::View logicView{sf::FloatRect(0.f, 0.f, 1024.f, 576.f)};
+    mutable std::mutex viewMutex;
+    sf::View sharedView{sf::FloatRect(0.f, 0.f, 1024.f, 576.f)};
+    std::uint64_t viewGeneration = 0;
+    std::uint64_t appliedViewGeneration = 0;
 
 public:
     // --- Sound ---
@@ -119,16 +159,61 @@ public:
     // Real-time key state for the logic thread; sampled in the background while run() lasts,
     // read directly through sf::Keyboard otherwise.
     KeyboardState keyboard;
+    // Gamepads: fed with the joystick events and refreshed every tick, paused or not.
+    zeph::Gamepad gamepad;
+
+    // --- Comforts
+    // Keys that pause and resume, the key that ends the program while paused and the one that
+    // toggles full screen; these never reach keyListeners. Set by the owner before run().
+    std::vector<sf::Keyboard::Key> pauseKeys{sf::Keyboard::P, sf::Keyboard::Escape};
+    sf::Keyboard::Key quitKey = sf::Keyboard::Q;
+    sf::Keyboard::Key fullscreenKey = sf::Keyboard::F11;
+    // Whether losing the input focus pauses a running scene. Set by the owner before run().
+    bool pauseOnFocusLoss = true;
+    // Colour of the bars beside a letterboxed scene.
+    sf::Color barColor = sf::Color::Black;
+    // Colour laid over the picture while paused.
+    sf::Color pauseDim = sf::Color(0, 0, 0, 150);
+    // The scene's extent and how it is fitted into the window.
+    zeph::Letterbox letterbox{sf::Vector2f(1024.f, 576.f)};
 
 private:
     void pollEvents();
+    void handleKey(const sf::Event::KeyEvent& key);
     void updateTitle();
+    // Render thread: waits while the logic thread makes the window anew.
+    void waitWhileWindowIsRemade();
+    void applySceneView();
+    void publishView();
+    void drawPauseLayer();
+    void remakeWindow(bool fullscreenWindow);
     // Render thread: destroys the textures handed to releaseOnRenderThread.
     void releasePendingTextures();
 
     std::unique_ptr<TickClock> ownClock;
     TickClock* tickClock;
     std::string windowTitle;
+
+    std::atomic<bool> paused{false};
+    bool fullscreen = false;
+    // Ticks left during which a lost focus does not pause: making the window anew moves the
+    // focus about for a moment.
+    int focusLossGraceTicks = 0;
+    bool verticalSync = false;
+    // The window's size and place before it went full screen.
+    sf::Vector2u windowedSize{1024, 576};
+    sf::Vector2i windowedPosition;
+    // Window remaking: the logic thread asks, the render thread lets go of the window's
+    // context and waits until the new window is there.
+    std::mutex remakeMutex;
+    std::condition_variable remakeSignal;
+    bool remakeAsked = false;
+    bool renderWaiting = false;
+
+public:
+    // Drawn over the dimmed picture while paused; owned; its world is the transition. Drawn by
+    // the render thread only, never updated.
+    std::unique_ptr<Node> pausePanel;
 };
 
 } // namespace zeph

@@ -113,12 +113,20 @@ sf::Vector2f World::viewTopLeft(const sf::RenderTarget& target) const {
     return view.getCenter() - view.getSize() / 2.f;
 }
 
-sf::Vector2u World::windowSize() const {
-    return application != nullptr ? application->window.getSize() : sf::Vector2u();
+sf::Vector2u World::sceneSize() const {
+    return application != nullptr ? sf::Vector2u(application->sceneView().getSize())
+                                  : sf::Vector2u();
 }
 
-const sf::View* World::windowView() const {
-    return application != nullptr ? &application->window.getView() : nullptr;
+std::optional<sf::View> World::logicView() const {
+    if (application == nullptr) {
+        return std::nullopt;
+    }
+    return application->sceneView();
+}
+
+sf::Vector2f World::mapPixelToScene(sf::Vector2i pixel) const {
+    return application != nullptr ? application->mapPixelToScene(pixel) : sf::Vector2f(pixel);
 }
 
 Mixer* World::mixer() const {

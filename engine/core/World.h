@@ -14,6 +14,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class b2World;
@@ -66,10 +67,15 @@ public:
     sf::Vector2f viewTopLeft(const sf::RenderTarget& target) const;
 
     // --- The application, seen from the nodes
-    // The application window's size in pixels; (0, 0) without an application.
-    sf::Vector2u windowSize() const;
-    // The application window's current view, or null without an application.
-    const sf::View* windowView() const;
+    // The size in pixels of the view the scene is shown through (1024 x 576, whatever the
+    // window's size); (0, 0) without an application. Logic thread.
+    sf::Vector2u sceneSize() const;
+    // That view as the logic thread holds it (the window's own belongs to the render thread);
+    // empty without an application. Logic thread.
+    std::optional<sf::View> logicView() const;
+    // A window pixel in scene pixels, through the letterboxed view; the pixel as it is without
+    // an application. Logic thread.
+    sf::Vector2f mapPixelToScene(sf::Vector2i pixel) const;
     // The application's sound mixer, or null without an application.
     Mixer* mixer() const;
     // The application window (its mouse and view), or null without an application.

@@ -309,7 +309,7 @@ sf::Vector2f ObjectPlacer::mousePosition() const {
         return {};
     }
     sf::RenderWindow& window = application->window;
-    return window.mapPixelToCoords(sf::Mouse::getPosition(window));
+    return application->mapPixelToScene(sf::Mouse::getPosition(window));
 }
 
 void ObjectPlacer::MouseInput::mouseButtonPressed(const sf::Event::MouseButtonEvent& event) {

@@ -25,7 +25,8 @@ sf::RenderWindow* ButtonNode::window() const {
 }
 
 sf::Vector2f ButtonNode::mouseInWorld(const sf::RenderWindow& target) const {
-    return target.mapPixelToCoords(mouse.position(target));
+    // Through the application's letterboxed view, which the logic thread owns.
+    return world->mapPixelToScene(mouse.position(target));
 }
 
 sf::FloatRect ButtonNode::hitBox() {

@@ -21,7 +21,7 @@ sf::Uint8 toChannel(float value) {
 
 DebugDraw::DebugDraw(World* world) : world(world) {
     if (world != nullptr) {
-        layerSize = world->windowSize();
+        layerSize = world->sceneSize();
     }
 }
 

@@ -311,11 +311,12 @@ bool LightNode::reachable(sf::Vector2f position) const {
 
 bool LightNode::inView(sf::Vector2f position) const {
     // A world shown in no window has no view to leave.
-    const sf::View* windowView = world->windowView();
-    if (windowView == nullptr) {
+    const std::optional<sf::View> shownView = world->logicView();
+    if (!shownView) {
         return true;
     }
-    const sf::View& view = *windowView;
+    // The logic thread's copy: the window's own view belongs to the render thread.
+    const sf::View& view = *shownView;
     const sf::FloatRect shown(view.getCenter() - view.getSize() / 2.f, view.getSize());
     const sf::FloatRect reach(position.x - radius, position.y - radius, 2 * radius, 2 * radius);
     return shown.intersects(reach);

@@ -25,7 +25,7 @@ LightingPass::LightingPass(World* world) : world(world) {
         return;
     }
     loadBlurShader();
-    mapSize = world->windowSize();
+    mapSize = world->sceneSize();
 }
 
 LightingPass::~LightingPass() {

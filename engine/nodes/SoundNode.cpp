@@ -124,11 +124,12 @@ bool SoundNode::isPlaying() {
 }
 
 float SoundNode::panFromPosition() {
-    const sf::View* windowView = world != nullptr ? world->windowView() : nullptr;
-    if (windowView == nullptr) {
+    const std::optional<sf::View> shownView =
+        world != nullptr ? world->logicView() : std::nullopt;
+    if (!shownView) {
         return 0;
     }
-    const sf::View& view = *windowView;
+    const sf::View& view = *shownView;
     const float left = view.getCenter().x - view.getSize().x / 2;
     const float width = view.getSize().x;
     if (!(width > 0)) {

@@ -66,8 +66,8 @@ TEST(LoadSceneTest, TheFormWithoutAnApplicationBuildsAWorldRunWithoutOne) {
     std::unique_ptr<World> scene = zeph::loadScene<World>(path);
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene->application, nullptr);
-    EXPECT_EQ(scene->windowSize(), sf::Vector2u(0, 0));
-    EXPECT_EQ(scene->windowView(), nullptr);
+    EXPECT_EQ(scene->sceneSize(), sf::Vector2u(0, 0));
+    EXPECT_FALSE(scene->logicView().has_value());
     EXPECT_FALSE(scene->keyHeld(sf::Keyboard::Up));
     Node* box = scene->findChild("box");
     ASSERT_NE(box, nullptr);

@@ -84,7 +84,7 @@ TEST(ObjectPlacerRunTest, ClicksAndKeysInTheWindowPlaceObjectsAndSaveThem) {
     // The view is moved, so window pixels and scene positions differ by (-200, 100).
     sf::View view = app.window.getDefaultView();
     view.move(-200, 100);
-    app.window.setView(view);
+    app.setSceneView(view);
     auto* world = new World(&app);
     Json::Value description =
         parseJson(R"({"type": "objectPlacer", "objects": ["crate.json", "ball.json"]})");

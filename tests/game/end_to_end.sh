@@ -57,6 +57,9 @@ wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start"
 # count as a leak in a sanitizer build; everything else of ASan stays on.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 export ALSOFT_DRIVERS=null
+# The settings and the best score go below a home of the test's own.
+export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config"
+mkdir -p "$HOME"
 (cd "$root" && exec "$zeph" >"$work/stdout" 2>"$work/stderr") &
 zeph_pid=$!
 
@@ -155,26 +158,106 @@ push() { # key, screenshot name, axis (x or y), direction (1 or -1), coordinate 
     done
 }
 
-# D pushes right, then W pushes up (against the gravity). Each is checked against the position
-# just before it, so the slow sinking of the creature does not count.
-push d right.png x 1 "$x0"
+# W pushes up (against the gravity, which makes a creature left alone sink out of the sky),
+# then D pushes right. Each is checked against the position just before it, so the slow
+# sinking of the creature does not count.
+push w up.png y -1 "$y0"
 n1=$n x1=$x y1=$y
-[ "$n1" -ge 8 ] || fail "the creature is lost after holding D"
-[ $((x1 - x0)) -ge 60 ] || fail "holding D moved the creature from x $x0 to $x1 only"
-echo "after D: creature at ($x1, $y1)"
+[ "$n1" -ge 8 ] || fail "the creature is lost after holding W"
+[ $((y0 - y1)) -ge 60 ] || fail "holding W moved the creature from y $y0 to $y1 only"
+echo "after W: creature at ($x1, $y1)"
 
-push w play.png y -1 "$y1"
+push d play.png x 1 "$x1"
 n2=$n x2=$x y2=$y
-[ "$n2" -ge 8 ] || fail "the creature is lost after holding W"
-[ $((y1 - y2)) -ge 60 ] || fail "holding W moved the creature from y $y1 to $y2 only"
-echo "after W: creature at ($x2, $y2)"
+[ "$n2" -ge 8 ] || fail "the creature is lost after holding D"
+[ $((x2 - x1)) -ge 60 ] || fail "holding D moved the creature from x $x1 to $x2 only"
+echo "after D: creature at ($x2, $y2)"
 
+# Back up a little first, so that the creature does not sink out of sight while A is held.
+hold 1.5 w
+read -r _ x2 _ < <(shoot_creature before_left.png)
 push a left.png x -1 "$x2"
 n3=$n x3=$x y3=$y
 [ "$n3" -ge 8 ] || fail "the creature is lost after holding A"
 [ $((x2 - x3)) -ge 60 ] || fail "holding A moved the creature from x $x2 to $x3 only"
 echo "after A: creature at ($x3, $y3)"
 cmp -s "$work/start.png" "$work/left.png" && fail "the game did not change between screenshots"
+
+# Mean brightness (0 to 1) of a region of a screenshot.
+brightness() { # file name, region WxH+X+Y
+    convert "$work/$1" -crop "$2" +repage -colorspace Gray -format '%[fx:mean]' info:
+}
+# Pixels of the pause panel's dark violet in the middle of the window.
+panel_pixels() { # file name
+    pixels_where "$1" 360x40+332+200 'r < 70 && g < 60 && b > 45 && b < 110 && b > r + 15' | cut -d' ' -f1
+}
+# Pixels of a region that are not black (the bars beside a letterboxed scene are).
+lit_pixels() { # file name, region
+    pixels_where "$1" "$2" 'r + g + b > 30' | cut -d' ' -f1
+}
+find_window() {
+    xdotool search --name '^Zeph - Title tbd' 2>/dev/null | tail -n 1 || true
+}
+
+# P pauses: the picture holds still, dimmed, under the panel; Escape plays on.
+xdotool key p
+sleep 0.6
+shot paused.png
+sleep 0.8
+shot paused_later.png
+[ "$(panel_pixels paused.png)" -ge 300 ] || fail "no pause panel after pressing P"
+changed=$(compare -metric AE "$work/paused.png" "$work/paused_later.png" null: 2>&1 || true)
+[ "${changed%% *}" = 0 ] || fail "the paused picture changed in $changed pixels"
+sky_playing=$(brightness left.png 200x100+800+400)
+sky_paused=$(brightness paused.png 200x100+800+400)
+awk -v a="$sky_paused" -v b="$sky_playing" 'BEGIN { exit !(a < b * 0.75) }' ||
+    fail "the paused picture is not dimmed (sky $sky_paused, was $sky_playing)"
+[ -z "$shots" ] || cp "$work/paused.png" "$shots/paused.png"
+echo "paused: panel shown, picture held still and dimmed ($sky_playing -> $sky_paused)"
+xdotool key Escape
+sleep 0.6
+shot resumed.png
+[ "$(panel_pixels resumed.png)" -lt 100 ] || fail "the pause panel stayed after Escape"
+echo "Escape: playing again"
+
+# F11: a window of the whole screen (1280 x 1024), the scene letterboxed in it; F11 again: back.
+xdotool key F11
+sleep 2
+window=$(find_window)
+geometry=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ { print $2 }')
+[ "$geometry" = 1280x1024 ] || fail "after F11 the window is $geometry, not 1280x1024"
+shot fullscreen.png
+[ "$(lit_pixels fullscreen.png 1280x140+0+0)" -eq 0 ] || fail "no black bar above the full-screen scene"
+[ "$(lit_pixels fullscreen.png 1280x140+0+884)" -eq 0 ] || fail "no black bar below the full-screen scene"
+[ "$(lit_pixels fullscreen.png 1280x600+0+200)" -ge 40000 ] || fail "the full-screen scene is not drawn"
+echo "F11: full screen $geometry, letterboxed"
+xdotool key F11
+sleep 2
+window=$(find_window)
+geometry=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ { print $2 }')
+[ "$geometry" = 1024x576 ] || fail "after F11 again the window is $geometry, not 1024x576"
+xdotool windowmove --sync "$window" 0 0
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+shot windowed_again.png
+# The focus moving to the new windows does not count as the player leaving: no pause.
+[ "$(panel_pixels windowed_again.png)" -lt 100 ] || fail "going full screen and back paused the game"
+echo "F11 again: window $geometry, still playing"
+
+# A wider window: the scene keeps its shape, with black bars left and right.
+xdotool windowsize --sync "$window" 1400 576
+sleep 1
+shot resized.png
+[ "$(lit_pixels resized.png 170x576+0+0)" -eq 0 ] || fail "no black bar left of the resized scene"
+[ "$(lit_pixels resized.png 170x576+1230+0)" -eq 0 ] || fail "no black bar right of the resized scene"
+[ "$(lit_pixels resized.png 1000x576+200+0)" -ge 30000 ] || fail "the resized scene is not drawn"
+# The overlay's dark score panel spans the scene's x 12 to 312, which is 200 to 500 in the
+# window; where the window's own x 12 to 312 would put it, beyond 312, it must still be there.
+read -r hud _ < <(pixels_where resized.png 150x40+330+20 'r + g + b < 300')
+[ "$hud" -ge 250 ] || fail "the overlay's score panel is not on the scene ($hud dark pixels)"
+[ -z "$shots" ] || cp "$work/resized.png" "$shots/resized.png"
+echo "resized: pillarboxed"
+xdotool windowsize --sync "$window" 1024 576
+sleep 0.5
 
 if [ -n "$shots" ]; then
     # Dash until the energy runs out: every dash costs 50 and misses cost twice that.
@@ -201,3 +284,29 @@ wait "$zeph_pid" || status=$?
 zeph_pid=
 [ "$status" -eq 0 ] || fail "zeph ended with exit code $status"
 echo "closed: exit code 0"
+
+# Q while paused ends the program with exit code 0 too.
+(cd "$root" && exec "$zeph" >"$work/stdout" 2>"$work/stderr") &
+zeph_pid=$!
+window=
+for _ in $(seq 300); do
+    window=$(find_window)
+    [ -n "$window" ] && break
+    sleep 0.1
+done
+[ -n "$window" ] || fail "zeph did not open its window a second time"
+sleep 1
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+xdotool key p
+sleep 0.5
+xdotool key q
+for _ in $(seq 150); do
+    kill -0 "$zeph_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$zeph_pid" 2>/dev/null && fail "zeph still runs 15 s after P and Q"
+status=0
+wait "$zeph_pid" || status=$?
+zeph_pid=
+[ "$status" -eq 0 ] || fail "zeph ended with exit code $status after P and Q"
+echo "P, Q: exit code 0"

@@ -149,7 +149,7 @@ TEST_F(ButtonNodeTest, FollowsTheMouseThroughItsStates) {
 }
 
 TEST_F(ButtonNodeTest, AClickGivesTheButtonAndTheMouseInWorldCoordinates) {
-    app.window.setView(sf::View(sf::FloatRect(1000, -500, 1024, 576)));
+    app.setSceneView(sf::View(sf::FloatRect(1000, -500, 1024, 576)));
     button->setPosition(1200, -400);
     const sf::Vector2i pixel{230, 110}; // (1230, -390) in the world
     tickWith(pixel, true);
@@ -216,7 +216,7 @@ TEST_F(ButtonNodeTest, TheHitTestFollowsTheWindowsView) {
     };
     for (const ViewCase& c : cases) {
         SCOPED_TRACE(c.name);
-        app.window.setView(sf::View(c.view));
+        app.setSceneView(sf::View(c.view));
         EXPECT_EQ(tickWith(c.hit, false), "hover");
         EXPECT_EQ(tickWith(c.miss, false), "default");
     }
@@ -297,7 +297,7 @@ private:
 
 TEST_F(ButtonNodeTest, TheRealMouseHoversPressesAndClicks) {
     button->mouse = MouseInput::real();
-    app.window.setView(sf::View(sf::FloatRect(100, 50, 1024, 576)));
+    app.setSceneView(sf::View(sf::FloatRect(100, 50, 1024, 576)));
     RealPointer pointer(app.window);
     ASSERT_TRUE(pointer.release()) << "xdotool is needed on the display";
 

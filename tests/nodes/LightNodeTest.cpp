@@ -361,7 +361,7 @@ TEST(LightNodeTest, LightWhoseCircleMissesTheViewCastsNoRays) {
     EXPECT_EQ(light->reports, 0);
     EXPECT_EQ(light->fanVertices[1].position, sf::Vector2f(0, 0));
 
-    application.window.setView(sf::View(sf::FloatRect(500, 0, 1024, 576)));
+    application.setSceneView(sf::View(sf::FloatRect(500, 0, 1024, 576)));
     world.update(tick);
     EXPECT_FALSE(light->hidden);
     EXPECT_GT(light->reports, 0);
