@@ -3,6 +3,7 @@
 #include "engine/core/Gamepad.h"
 #include "engine/scene/JsonFiles.h"
 #include "engine/scene/NodeFactory.h"
+#include "game/GameNodeType.h"
 #include "game/Level.h"
 #include "game/Player.h"
 #include "support/TestSupport.h"
@@ -38,7 +39,7 @@ public:
         box.SetAsBox(0.05f, 0.05f);
         body->CreateFixture(&box, 0);
     }
-    NodeType getType() const override { return NodeType::Animal; }
+    NodeType getType() const override { return GameNodeType::Animal; }
 };
 
 sf::Event event(sf::Event::EventType type, unsigned id, unsigned button = 0) {

@@ -1,6 +1,7 @@
 #include "tools/balance/BalanceRun.h"
 
 #include "engine/core/Application.h"
+#include "game/GameNodeType.h"
 #include "game/Level.h"
 #include "game/Player.h"
 
@@ -23,7 +24,7 @@ constexpr float kSteerSlack = 6.f;
 Player* findPlayer(Node& node) {
     std::lock_guard<std::recursive_mutex> lock(node.childrenMutex);
     for (Node* child : node.children) {
-        if (child->getType() == NodeType::Player) {
+        if (child->getType() == GameNodeType::Player) {
             return static_cast<Player*>(child);
         }
         if (Player* below = findPlayer(*child)) {
@@ -41,7 +42,7 @@ Node* nearestAnimal(Level& level, sf::Vector2f from) {
     Node* best = nullptr;
     float bestDistance = std::numeric_limits<float>::infinity();
     for (Node* object : level.objectsNode->children) {
-        if (object->getType() != NodeType::Animal || !object->render || object->dead) {
+        if (object->getType() != GameNodeType::Animal || !object->render || object->dead) {
             continue;
         }
         const sf::Vector2f at = object->getWorldPosition();
