@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
     registerGameNodeTypes();
     bool quick = false;
     // "--only NAME" runs one part (tick, frame, build, lights, game), for profiling; "spread"
-    // runs the game's tick with 5,000 objects dropped over 60 ticks alone.
+    // runs the game's tick with 5,000 objects dropped over 60 ticks alone; "world" the build
+    // and deletion of a World of 1,000 boxes without a window alone.
     std::string only;
     for (int i = 1; i < argc; ++i) {
         quick = quick || std::strcmp(argv[i], "--quick") == 0;
@@ -66,6 +67,10 @@ int main(int argc, char** argv) {
                 report(compareTick(boxes, awake, quick));
             }
         }
+    }
+    if (runs("build") || only == "world") {
+        // Before the application's window: no graphics context exists yet.
+        report(compareWorldLifetime(1000, quick));
     }
     Application application;
     if (runs("frame")) {

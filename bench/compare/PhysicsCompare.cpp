@@ -214,6 +214,46 @@ Comparison compareBuild(int boxes, bool quick) {
     return result;
 }
 
+Comparison compareWorldLifetime(int boxes, bool quick) {
+    const Json::Value scene = boxScene(boxes, "");
+    // Both sides make their world, fill it and delete it again: a World's own cost (and any
+    // graphics resource it would make) counts, not only its boxes'. Copying the description
+    // is not timed.
+    Json::Value children;
+    std::size_t engineBodies = 0;
+    std::size_t bareBodies = 0;
+    auto prepare = [&] { children = scene["children"]; };
+    auto engine = [&] {
+        auto world = std::make_unique<World>(nullptr);
+        loadChildren(children, world.get());
+        engineBodies = static_cast<std::size_t>(world->physics->GetBodyCount());
+    };
+    auto bare = [&] {
+        auto world = std::make_unique<b2World>(b2Vec2(0.f, 0.f));
+        for (int i = 0; i < boxes; ++i) {
+            b2BodyDef def;
+            def.type = b2_dynamicBody;
+            def.position.Set(
+                pixelsToMetres(static_cast<float>((i % 40) * 25), kDefaultPixelToMeter),
+                pixelsToMetres(static_cast<float>((i / 40) * 25), kDefaultPixelToMeter));
+            b2Body* body = world->CreateBody(&def);
+            b2PolygonShape shape;
+            const float half = pixelsToMetres(20 * 0.5f, kDefaultPixelToMeter);
+            shape.SetAsBox(half, half, b2Vec2(0.f, 0.f), 0.f);
+            b2FixtureDef fixture;
+            fixture.shape = &shape;
+            fixture.density = 1.f;
+            body->CreateFixture(&fixture);
+        }
+        bareBodies = static_cast<std::size_t>(world->GetBodyCount());
+    };
+    Comparison result = interleaved("world-" + std::to_string(boxes), quick ? 40 : 150, prepare,
+                                    engine, [] {}, bare);
+    result.identical = engineBodies == bareBodies && engineBodies == static_cast<std::size_t>(boxes);
+    result.bareDescription = "b2World, CreateBody + CreateFixture, delete";
+    return result;
+}
+
 Comparison compareBuildInclude(int boxes, bool quick, const std::string& directory) {
     const std::string boxFile = directory + "/box.json";
     const std::string includingFile = directory + "/boxes-including.json";

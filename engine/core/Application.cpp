@@ -2,8 +2,10 @@
 
 #include "engine/core/ListenerList.h"
 #include "engine/core/ThreadPriority.h"
+#include "engine/nodes/ResourceManager.h"
 #include "engine/scene/Node.h"
 
+#include <SFML/Graphics/Texture.hpp>
 #include <thread>
 
 const sf::Time Application::step = sf::seconds(1.0f / 60);
@@ -20,7 +22,11 @@ Application::Application(TickClock* clock)
     : threadsBeforeWindow(ThreadPriority::currentThreads()),
       window(sf::VideoMode(1024, 576, 32), "Loading..", sf::Style::Default), transition(this),
       ownClock(clock ? nullptr : std::make_unique<SystemTickClock>()),
-      tickClock(clock ? clock : ownClock.get()) {}
+      tickClock(clock ? clock : ownClock.get()) {
+    // The window's graphics context exists now: pictures too large for the driver are refused
+    // while they load, with the checkerboard's size, rather than at their first draw.
+    getResourceManager()->maximumTextureSize = sf::Texture::getMaximumSize();
+}
 
 Application::~Application() {
     keyListeners.clear();

@@ -111,7 +111,7 @@ void World::redrawDebugLayer() {
         return;
     }
     std::lock_guard<std::recursive_mutex> lock(debugMutex);
-    sf::RenderTexture& layer = debugDraw.layer;
+    sf::RenderTexture& layer = *debugDraw.layer;
     if (!layer.setActive(true)) {
         return;
     }

@@ -32,13 +32,15 @@ bool DebugDraw::createLayer() {
     if (layerSize.x == 0 || layerSize.y == 0) {
         return false;
     }
-    layerCreated = layer.create(layerSize.x, layerSize.y);
+    layer = std::make_unique<sf::RenderTexture>();
+    layerCreated = layer->create(layerSize.x, layerSize.y);
     if (!layerCreated) {
+        layer.reset();
         diagnostics() << "Physics debug layer of " << layerSize.x << "x" << layerSize.y
                       << " pixels could not be created; debug drawing is off" << std::endl;
         return false;
     }
-    layer.setActive(false);
+    layer->setActive(false);
     return true;
 }
 
@@ -60,7 +62,7 @@ void DebugDraw::DrawPolygon(const b2Vec2* vertices, int32 vertexCount, const b2C
     shape.setFillColor(sf::Color::Transparent);
     shape.setOutlineThickness(outlineThickness);
     shape.setOutlineColor(toColor(color));
-    layer.draw(shape);
+    layer->draw(shape);
 }
 
 void DebugDraw::DrawSolidPolygon(const b2Vec2* vertices, int32 vertexCount, const b2Color& color) {
@@ -69,7 +71,7 @@ void DebugDraw::DrawSolidPolygon(const b2Vec2* vertices, int32 vertexCount, cons
         shape.setPoint(static_cast<std::size_t>(i), toPixels(vertices[i]));
     }
     shape.setFillColor(toColor(color));
-    layer.draw(shape);
+    layer->draw(shape);
 }
 
 void DebugDraw::DrawCircle(const b2Vec2& center, float radius, const b2Color& color) {
@@ -79,7 +81,7 @@ void DebugDraw::DrawCircle(const b2Vec2& center, float radius, const b2Color& co
     shape.setFillColor(sf::Color::Transparent);
     shape.setOutlineThickness(outlineThickness);
     shape.setOutlineColor(toColor(color));
-    layer.draw(shape);
+    layer->draw(shape);
 }
 
 void DebugDraw::DrawSolidCircle(const b2Vec2& center, float radius, const b2Vec2&,
@@ -89,14 +91,14 @@ void DebugDraw::DrawSolidCircle(const b2Vec2& center, float radius, const b2Vec2
     shape.setOrigin(pixels, pixels);
     shape.setPosition(toPixels(center));
     shape.setFillColor(toColor(color));
-    layer.draw(shape);
+    layer->draw(shape);
 }
 
 void DebugDraw::DrawSegment(const b2Vec2& p1, const b2Vec2& p2, const b2Color& color) {
     const sf::Color shade = toColor(color);
     segmentVertices[0] = sf::Vertex(toPixels(p1), shade);
     segmentVertices[1] = sf::Vertex(toPixels(p2), shade);
-    layer.draw(segmentVertices, 2, sf::Lines);
+    layer->draw(segmentVertices, 2, sf::Lines);
 }
 
 void DebugDraw::DrawTransform(const b2Transform&) {}
@@ -107,11 +109,14 @@ void DebugDraw::DrawPoint(const b2Vec2& p, float size, const b2Color& color) {
     dot.setOrigin(half, half);
     dot.setPosition(toPixels(p));
     dot.setFillColor(toColor(color));
-    layer.draw(dot);
+    layer->draw(dot);
 }
 
 void DebugDraw::draw(sf::RenderTarget& target, sf::RenderStates states) const {
-    const sf::Sprite shown(layer.getTexture());
+    if (!layer) {
+        return;
+    }
+    const sf::Sprite shown(layer->getTexture());
     states.transform.translate(world->viewTopLeft(target));
     states.blendMode = sf::BlendAdd;
     target.draw(shown, states);

@@ -5,6 +5,7 @@
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Graphics/Vertex.hpp>
 #include <box2d/b2_draw.h>
+#include <memory>
 
 class World;
 
@@ -47,8 +48,9 @@ public:
     World* world;
     // Size of the layer: the window's when the World was constructed; (0, 0) without a window.
     sf::Vector2u layerSize;
-    // The off-screen layer, made by createLayer. Drawn on the logic thread.
-    sf::RenderTexture layer;
+    // The off-screen layer, made by createLayer; null until then, so that a World that never
+    // shows its debug layer holds no graphics resource. Drawn on the logic thread.
+    std::unique_ptr<sf::RenderTexture> layer;
     // The two ends of a segment, reused for every segment.
     sf::Vertex segmentVertices[2];
     // The layer has been redrawn at least once. Set by the World under its debugMutex.

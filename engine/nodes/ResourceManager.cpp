@@ -22,9 +22,8 @@ ResourceManager* getResourceManager() {
 namespace {
 constexpr unsigned fallbackSize = 110;
 constexpr unsigned fallbackBlock = 10;
-} // namespace
 
-ResourceManager::ResourceManager() {
+sf::Image checkerboard() {
     sf::Image image;
     image.create(fallbackSize, fallbackSize, sf::Color(255, 0, 220, 255));
     for (unsigned y = 0; y < fallbackSize; ++y) {
@@ -34,9 +33,12 @@ ResourceManager::ResourceManager() {
             }
         }
     }
-    if (!missingTexture.loadFromImage(image)) {
-        diagnostics() << "Couldn't loadFromImage missing texture" << std::endl;
-    }
+    return image;
+}
+} // namespace
+
+ResourceManager::ResourceManager() : missingTexture(checkerboard()) {
+    missingTexture.name = "missing texture";
     missingTexture.setRepeated(true);
     missingTexture.setSmooth(false);
 }
@@ -52,23 +54,33 @@ ResourceManager::~ResourceManager() {
     }
 }
 
-sf::Texture* ResourceManager::getTexture(const std::string& fileName) {
+zeph::SharedTexture* ResourceManager::getTexture(const std::string& fileName) {
     const auto found = textures.find(fileName);
     if (found != textures.end()) {
         return found->second;
     }
-    auto loaded = std::make_unique<sf::Texture>();
-    sf::Texture* result = nullptr;
+    sf::Image image;
+    zeph::SharedTexture* result = nullptr;
     int error = 0;
     // The image library would wait for ever on a named pipe.
-    if (checkRegularFile(fileName, error) && loaded->loadFromFile(fileName)) {
-        result = loaded.release();
+    if (checkRegularFile(fileName, error) && image.loadFromFile(fileName) && fits(image)) {
+        result = new zeph::SharedTexture(image);
+        result->name = fileName;
+        result->setFallback(&missingTexture);
     } else {
         diagnostics() << "Could not load texture from file (" << fileName << ")" << std::endl;
         result = &missingTexture;
     }
     textures.emplace(fileName, result);
     return result;
+}
+
+bool ResourceManager::fits(const sf::Image& image) const {
+    const sf::Vector2u size = image.getSize();
+    if (size.x == 0 || size.y == 0) {
+        return false;
+    }
+    return maximumTextureSize == 0 || (size.x <= maximumTextureSize && size.y <= maximumTextureSize);
 }
 
 sf::Shader* ResourceManager::getShader(const std::string& vertexSource,

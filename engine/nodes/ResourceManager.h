@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/nodes/SharedFont.h"
+#include "engine/nodes/SharedTexture.h"
 
 #include <SFML/Graphics/Shader.hpp>
-#include <SFML/Graphics/Texture.hpp>
 #include <json/value.h>
 #include <map>
 #include <memory>
@@ -19,6 +19,11 @@ class SoundBuffer;
 // texture that fails maps to a generated magenta-and-black checkerboard, so a scene with a
 // missing image still runs and shows where the image is missing. Not thread-safe: resources
 // are requested while nodes load, on the logic thread.
+//
+// Loading makes no graphics resource: images are decoded into memory and become graphics
+// textures at their first draw (see SharedTexture), and fonts render their glyphs when a text
+// is first laid out, so a scene loads without a display. Shaders are the exception: getShader
+// builds the program at once, and is called only where a window exists.
 class ResourceManager {
 public:
     ResourceManager();
@@ -26,8 +31,10 @@ public:
     ResourceManager& operator=(const ResourceManager&) = delete;
     virtual ~ResourceManager();
 
-    // The texture for `fileName` (compared byte by byte, no path normalisation); never null.
-    sf::Texture* getTexture(const std::string& fileName);
+    // The picture in `fileName` (compared byte by byte, no path normalisation), decoded; never
+    // null. A file that cannot be decoded, or whose picture is larger than
+    // maximumTextureSize (when known), maps to the checkerboard.
+    zeph::SharedTexture* getTexture(const std::string& fileName);
     // The parsed sprite sheet in `fileName` (any JSON value), or a null value when the file
     // could not be read; the reasons and "Loading spritesheet json failed." are printed once.
     const Json::Value& getSheet(const std::string& fileName);
@@ -43,11 +50,16 @@ public:
 
     // Loaded textures by file name; values point at owned textures, or at `missingTexture`
     // for names that failed to load. Logic thread only.
-    std::map<std::string, sf::Texture*> textures;
+    std::map<std::string, zeph::SharedTexture*> textures;
     // Sound buffers by file name, owned; nothing fills it yet.
     std::map<std::string, sf::SoundBuffer*> soundBuffers;
-    // Checkerboard handed out for images that failed; built in the constructor.
-    sf::Texture missingTexture;
+    // Checkerboard handed out for images that failed, and drawn for pictures the graphics
+    // driver refuses at their first draw; built in the constructor.
+    zeph::SharedTexture missingTexture;
+    // The graphics driver's largest texture side in pixels, or 0 while unknown. The application
+    // sets it when it opens its window; getTexture then refuses larger pictures at once. Unknown
+    // (headless), such a picture is refused at its first draw instead.
+    unsigned maximumTextureSize = 0;
     // Parsed sprite sheets by file name (a null value for files that failed); logic thread
     // only. Map nodes stay put, so references handed out stay valid.
     std::map<std::string, Json::Value> sheets;
@@ -58,6 +70,10 @@ public:
     // Built shader programs by their (vertex, fragment) source texts, owned; null for sources
     // that failed. Logic thread only.
     std::map<std::pair<std::string, std::string>, std::unique_ptr<sf::Shader>> shaders;
+
+private:
+    // Whether a decoded picture can become a graphics texture, as far as is known now.
+    bool fits(const sf::Image& image) const;
 };
 
 // The single manager of the run; null until the first texture request.

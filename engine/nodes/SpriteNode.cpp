@@ -1,10 +1,10 @@
 #include "engine/nodes/SpriteNode.h"
 
 #include "engine/nodes/ResourceManager.h"
+#include "engine/nodes/SharedTexture.h"
 #include "engine/scene/Diagnostics.h"
 #include "engine/scene/JsonRead.h"
 
-#include <SFML/Graphics/Texture.hpp>
 #include <ostream>
 #include <json/value.h>
 #include <json/writer.h>
@@ -162,12 +162,12 @@ void SpriteNode::loadAnimations(const Json::Value& animationList, const Json::Va
 }
 
 void SpriteNode::setTextureFile(const std::string& fileName, std::optional<sf::IntRect> rect) {
-    sf::Texture* loaded = getResourceManager()->getTexture(fileName);
+    zeph::SharedTexture* loaded = getResourceManager()->getTexture(fileName);
     loaded->setRepeated(true);
     setTexture(loaded, rect);
 }
 
-void SpriteNode::setTexture(sf::Texture* newTexture, std::optional<sf::IntRect> rect) {
+void SpriteNode::setTexture(zeph::SharedTexture* newTexture, std::optional<sf::IntRect> rect) {
     std::lock_guard<std::recursive_mutex> lock(transformMutex);
     texture = newTexture;
     if (rect) {
@@ -265,7 +265,7 @@ void SpriteNode::drawSelf(sf::RenderTarget& target, sf::RenderStates states, flo
         std::lock_guard<std::recursive_mutex> lock(transformMutex);
         advanceAnimation(frameTime);
         quad = vertices;
-        states.texture = texture;
+        states.texture = texture != nullptr ? texture->texture() : nullptr;
     }
     target.draw(quad.data(), quad.size(), sf::TriangleStrip, states);
 }
@@ -292,7 +292,7 @@ bool SpriteNode::drawInto(SpriteBatch& batch, sf::RenderTarget& target,
         return true;
     }
     advanceAnimation(frameTime);
-    states.texture = texture;
+    states.texture = texture != nullptr ? texture->texture() : nullptr;
     batch.add(target, states, vertices.data());
     return true;
 }

@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-namespace sf {
-class Texture;
+namespace zeph {
+class SharedTexture;
 }
 
 // A textured quad the size of the node. The picture is a whole image, a rectangle of it, or a
@@ -50,12 +50,12 @@ public:
 
     // ----- Picture and animations (each holds transformMutex)
 
-    // Takes the texture from the resource manager, switches repetition on, then setTexture.
+    // Takes the picture from the resource manager, switches repetition on, then setTexture.
     // Logic thread, like the resource manager.
     void setTextureFile(const std::string& fileName, std::optional<sf::IntRect> rect = {});
     // Shows `rect` of `texture` (the whole texture when absent). A node whose size is exactly
     // 0 by 0 takes the rectangle's size. Logic thread.
-    void setTexture(sf::Texture* texture, std::optional<sf::IntRect> rect = {});
+    void setTexture(zeph::SharedTexture* texture, std::optional<sf::IntRect> rect = {});
     // Restarts the named animation from its first frame; `next` starts once it has run out
     // (only for a non-looping animation). An unknown name changes nothing. Logic thread, or the
     // render thread when drawSelf starts the next animation.
@@ -63,9 +63,9 @@ public:
 
     // ----- State, guarded by transformMutex
 
-    // The picture; not owned, textures live in the resource manager for the whole run. Null
-    // draws an untextured quad. Logic thread.
-    sf::Texture* texture = nullptr;
+    // The picture; not owned, pictures live in the resource manager for the whole run. Its
+    // graphics texture is made at the first draw. Null draws an untextured quad. Logic thread.
+    zeph::SharedTexture* texture = nullptr;
     // Quad corners in pixels of node space with their texture coordinates, top-left,
     // bottom-left, top-right, bottom-right; drawn as a triangle strip. Written by both threads
     // (the render thread while an animation steps).

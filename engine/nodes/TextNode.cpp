@@ -99,7 +99,16 @@ void TextNode::setText(const std::string& string) {
     } else {
         text.setString(string);
     }
-    applyAlignment();
+    layoutPending = true;
+}
+
+void TextNode::layOut() {
+    std::lock_guard<std::recursive_mutex> lock(childrenMutex);
+    const std::unique_lock<std::mutex> fontLock = lockFont();
+    if (layoutPending) {
+        applyAlignment();
+        layoutPending = false;
+    }
 }
 
 std::unique_lock<std::mutex> TextNode::lockFont() {
@@ -122,6 +131,7 @@ void TextNode::applyAlignment() {
 }
 
 void TextNode::drawSelf(sf::RenderTarget& target, sf::RenderStates states, float) {
+    layOut();
     const std::unique_lock<std::mutex> fontLock = lockFont();
     target.draw(text, states);
 }

@@ -13,6 +13,11 @@ struct SharedFont;
 // right about the node's position. Description: a "text" object with "font", "size", "color"
 // [r, g, b, a], "align", "bold", "italic", "underlined", "strikethrough" and "text".
 //
+// Laying a line out renders its glyphs into the font's texture, which needs a graphics
+// context: setText only records the string, and the alignment is applied to the line's bounds
+// when it is next drawn (or laid out through layOut), so that loading and ticking a scene
+// touch no graphics resource.
+//
 // Threads: setText runs on the logic thread and holds childrenMutex, which the render thread
 // holds while it draws the node. Laying out and drawing also hold the shared font's mutex,
 // since other text nodes use the same font at the same time.
@@ -30,6 +35,9 @@ public:
     // Shows `string` and re-applies the alignment to the new bounds. A string of more than
     // 10000 characters (bytes) is cut there, with one line on the diagnostics stream.
     void setText(const std::string& string);
+    // Applies the alignment to the current line's bounds now, if the line changed since it was
+    // last laid out. Needs a graphics context; drawSelf calls it. Holds childrenMutex.
+    void layOut();
 
     // Font named by the description, owned by the resource manager and shared with every text
     // node naming the same file; null until load. Set on the logic thread.
@@ -38,6 +46,8 @@ public:
     sf::Text text;
     // Left, Center or Right; set by load on the logic thread.
     std::uint8_t alignment = Left;
+    // The line or its alignment changed since it was last laid out; under childrenMutex.
+    bool layoutPending = false;
 
 private:
     void applyAlignment();

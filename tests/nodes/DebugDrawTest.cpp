@@ -47,7 +47,7 @@ protected:
         ASSERT_NE(node, nullptr);
         world.addChild(node);
     }
-    sf::Image layer() { return world.debugDraw.layer.getTexture().copyToImage(); }
+    sf::Image layer() { return world.debugDraw.layer->getTexture().copyToImage(); }
 
     // The world drawn over a black render texture of the window's size.
     sf::Image frame() {
@@ -90,7 +90,7 @@ TEST_F(DebugDrawSceneTest, StaticFixturesAreDrawnInTheLibrarysGreen) {
 
 TEST_F(DebugDrawSceneTest, OutlinedCircleSitsOnItsCentre) {
     ASSERT_TRUE(world.debugDraw.createLayer());
-    sf::RenderTexture& layer = world.debugDraw.layer;
+    sf::RenderTexture& layer = *world.debugDraw.layer;
     layer.clear(sf::Color::Transparent);
     world.debugDraw.DrawCircle(b2Vec2(2, 1), 0.5f, b2Color(0.5f, 0.9f, 0.5f));
     layer.display();

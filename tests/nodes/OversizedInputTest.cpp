@@ -21,7 +21,14 @@ const std::string fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 class OversizedInputTest : public testing::Test {
 protected:
-    void SetUp() override { keepGraphicsOpen(); }
+    void SetUp() override {
+        keepGraphicsOpen();
+        // As an application's window does: the driver's limit is known while loading.
+        knownLimit = getResourceManager()->maximumTextureSize;
+        getResourceManager()->maximumTextureSize = sf::Texture::getMaximumSize();
+    }
+    void TearDown() override { getResourceManager()->maximumTextureSize = knownLimit; }
+    unsigned knownLimit = 0;
 
     void drawTicks(World& scene) {
         sf::RenderTexture target;

@@ -1,8 +1,10 @@
 #include "engine/nodes/ResourceManager.h"
+#include "engine/nodes/SharedTexture.h"
 #include "nodes/NodeTestFiles.h"
 #include "support/TestSupport.h"
 
 #include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/Graphics/Texture.hpp>
 #include <SFML/Graphics/Vertex.hpp>
 #include <gtest/gtest.h>
 
@@ -43,7 +45,7 @@ TEST(ResourceManagerTest, EachNameIsLoadedOnceAndKeptWithLibraryDefaults) {
     const std::string path =
         saveImage(dir, "a.png", 4, 4, [](unsigned, unsigned) { return sf::Color::Red; });
     ResourceManager manager;
-    sf::Texture* first = manager.getTexture(path);
+    zeph::SharedTexture* first = manager.getTexture(path);
     ASSERT_NE(first, &manager.missingTexture);
     EXPECT_EQ(first->getSize(), sf::Vector2u(4, 4));
     EXPECT_FALSE(first->isRepeated());
@@ -57,10 +59,72 @@ TEST(ResourceManagerTest, EachNameIsLoadedOnceAndKeptWithLibraryDefaults) {
 
     // ...but another spelling of the same file is a separate entry, loaded from disk.
     const std::string doubled = dir.path.string() + "//a.png";
-    sf::Texture* other = manager.getTexture(doubled);
+    zeph::SharedTexture* other = manager.getTexture(doubled);
     EXPECT_NE(other, first);
     EXPECT_EQ(other->getSize(), sf::Vector2u(8, 2));
     EXPECT_EQ(manager.textures.size(), 2u);
+}
+
+TEST(ResourceManagerTest, PicturesBecomeGraphicsTexturesAtTheirFirstUse) {
+    keepGraphicsOpen();
+    TempDir dir;
+    const std::string path = saveImage(dir, "b.png", 3, 2, [](unsigned x, unsigned) {
+        return x == 0 ? sf::Color::Green : sf::Color::Red;
+    });
+    ResourceManager manager;
+    zeph::SharedTexture* picture = manager.getTexture(path);
+    ASSERT_NE(picture, &manager.missingTexture);
+    EXPECT_FALSE(picture->uploaded()) << "loading decodes the file and makes no texture";
+    EXPECT_FALSE(manager.missingTexture.uploaded());
+
+    picture->setRepeated(true);
+    const sf::Texture* texture = picture->texture();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_TRUE(picture->uploaded());
+    EXPECT_EQ(texture->getSize(), sf::Vector2u(3, 2));
+    EXPECT_TRUE(texture->isRepeated());
+    EXPECT_EQ(texture->copyToImage().getPixel(0, 1), sf::Color::Green);
+    EXPECT_EQ(picture->texture(), texture) << "made once";
+
+    // A later change of the settings reaches the same texture at its next use.
+    picture->setRepeated(false);
+    picture->setSmooth(true);
+    EXPECT_EQ(picture->texture(), texture);
+    EXPECT_FALSE(texture->isRepeated());
+    EXPECT_TRUE(texture->isSmooth());
+}
+
+TEST(ResourceManagerTest, PictureTooLargeForTheDriverIsRefusedAtLoadOrAtFirstUse) {
+    keepGraphicsOpen();
+    const unsigned maximum = sf::Texture::getMaximumSize();
+    TempDir dir;
+    sf::Image wide;
+    wide.create(maximum + 1, 1, sf::Color::Red);
+    const std::string path = dir.file("wide.png");
+    ASSERT_TRUE(wide.saveToFile(path));
+
+    // The limit known (as the application sets it): refused while loading.
+    {
+        ResourceManager manager;
+        manager.maximumTextureSize = maximum;
+        StderrCapture capture;
+        EXPECT_EQ(manager.getTexture(path), &manager.missingTexture);
+        EXPECT_EQ(capture.text(), "Could not load texture from file (" + path + ")\n");
+    }
+    // Unknown (no window yet): decoded, then drawn as the checkerboard with one line.
+    ResourceManager manager;
+    zeph::SharedTexture* picture = manager.getTexture(path);
+    ASSERT_NE(picture, &manager.missingTexture);
+    EXPECT_EQ(picture->getSize(), sf::Vector2u(maximum + 1, 1));
+    StderrCapture capture;
+    const sf::Texture* shown = picture->texture();
+    EXPECT_EQ(shown, manager.missingTexture.texture());
+    EXPECT_EQ(picture->texture(), shown);
+    EXPECT_NE(capture.text().find("Could not load texture from file (" + path + ")\n"),
+              std::string::npos)
+        << capture.text();
+    const std::string once = "Could not load texture from file";
+    EXPECT_EQ(capture.text().find(once), capture.text().rfind(once)) << "one line only";
 }
 
 TEST(ResourceManagerTest, FailedNamesGetTheFallbackAndOneMessageEach) {

@@ -1,6 +1,7 @@
 // Sprites that follow one another with the same texture are drawn as one batch; the frame must
 // be the same, pixel for pixel, as drawing every node on its own.
 #include "engine/core/World.h"
+#include "engine/nodes/SharedTexture.h"
 #include "engine/nodes/SpriteNode.h"
 #include "engine/nodes/TextNode.h"
 
@@ -9,10 +10,11 @@
 #include <SFML/Graphics/Texture.hpp>
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
-sf::Texture checkerTexture(sf::Color first, sf::Color second) {
+std::unique_ptr<zeph::SharedTexture> checkerTexture(sf::Color first, sf::Color second) {
     sf::Image image;
     image.create(8, 8);
     for (unsigned y = 0; y < 8; ++y) {
@@ -20,12 +22,10 @@ sf::Texture checkerTexture(sf::Color first, sf::Color second) {
             image.setPixel(x, y, (x + y) % 2 == 0 ? first : second);
         }
     }
-    sf::Texture texture;
-    texture.loadFromImage(image);
-    return texture;
+    return std::make_unique<zeph::SharedTexture>(image);
 }
 
-SpriteNode* addSprite(World& world, Node& parent, sf::Texture* texture, sf::Vector2f position,
+SpriteNode* addSprite(World& world, Node& parent, zeph::SharedTexture* texture, sf::Vector2f position,
                       float rotation = 0) {
     auto* sprite = new SpriteNode(&world);
     sprite->setTexture(texture);
@@ -63,8 +63,8 @@ protected:
         }
     }
 
-    sf::Texture red;
-    sf::Texture blue;
+    std::unique_ptr<zeph::SharedTexture> red;
+    std::unique_ptr<zeph::SharedTexture> blue;
     sf::RenderTexture target;
     World world{nullptr};
 };
@@ -73,33 +73,33 @@ TEST_F(SpriteBatchTest, MixedSceneDrawsTheSamePixelsAsNodeByNode) {
     // Runs of one texture, a change of texture, rotation, mirroring, an untextured sprite, a
     // hidden and an inactive sprite, a plain node with sprites under it, a text node between
     // sprites and a sprite on a physics body: overlapping, so that any change of order shows.
-    addSprite(world, world, &red, {10, 10});
-    addSprite(world, world, &red, {20, 14}, 30);
-    addSprite(world, world, &blue, {30, 18});
-    addSprite(world, world, &red, {40, 22})->setFlipped(true);
+    addSprite(world, world, red.get(), {10, 10});
+    addSprite(world, world, red.get(), {20, 14}, 30);
+    addSprite(world, world, blue.get(), {30, 18});
+    addSprite(world, world, red.get(), {40, 22})->setFlipped(true);
     addSprite(world, world, nullptr, {50, 26});
-    addSprite(world, world, &red, {55, 28})->render = false;
-    addSprite(world, world, &blue, {60, 30})->active = false;
+    addSprite(world, world, red.get(), {55, 28})->render = false;
+    addSprite(world, world, blue.get(), {60, 30})->active = false;
     auto* group = new Node(&world);
     group->setPosition(70, 40);
     group->setRotation(-20);
     world.addChild(group);
-    addSprite(world, *group, &blue, {0, 0});
-    addSprite(world, *group, &red, {8, 4});
-    addSprite(world, *group, &red, {16, 8}, 90);
+    addSprite(world, *group, blue.get(), {0, 0});
+    addSprite(world, *group, red.get(), {8, 4});
+    addSprite(world, *group, red.get(), {16, 8}, 90);
     auto* text = new TextNode(&world);
     text->setPosition(100, 20);
     world.addChild(text);
-    addSprite(world, world, &red, {104, 24});
-    SpriteNode* falling = addSprite(world, world, &blue, {0, 0});
+    addSprite(world, world, red.get(), {104, 24});
+    SpriteNode* falling = addSprite(world, world, blue.get(), {0, 0});
     b2BodyDef def;
     def.type = b2_dynamicBody;
     def.position = {1.5f, 0.9f};
     def.angle = 0.3f;
     falling->body = world.physics->CreateBody(&def);
     falling->syncFromBody();
-    addSprite(world, world, &blue, {130, 60}, 45);
-    addSprite(world, world, &blue, {140, 66}, 45);
+    addSprite(world, world, blue.get(), {130, 60}, 45);
+    addSprite(world, world, blue.get(), {140, 66}, 45);
 
     target.clear(sf::Color::White);
     world.draw(target, sf::RenderStates::Default, 0.f);
@@ -122,9 +122,9 @@ TEST_F(SpriteBatchTest, MixedSceneDrawsTheSamePixelsAsNodeByNode) {
 }
 
 TEST_F(SpriteBatchTest, AnOverlappingSpriteOfAnotherTextureStaysBetweenItsNeighbours) {
-    addSprite(world, world, &red, {10, 10});
-    addSprite(world, world, &blue, {14, 10});
-    addSprite(world, world, &red, {18, 10});
+    addSprite(world, world, red.get(), {10, 10});
+    addSprite(world, world, blue.get(), {14, 10});
+    addSprite(world, world, red.get(), {18, 10});
     target.clear(sf::Color::White);
     world.draw(target, sf::RenderStates::Default, 0.f);
     const sf::Image shot = frame(target);

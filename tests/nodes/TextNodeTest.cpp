@@ -27,7 +27,9 @@ protected:
 
     // Horizontal extent of the drawn line in world coordinates: node transform, then the
     // text's own (which holds the alignment origin), applied to the glyphs' local bounds.
+    // The line is laid out first, as drawing does.
     static std::pair<float, float> lineExtent(TextNode& node) {
+        node.layOut();
         const sf::FloatRect bounds = (node.getGlobalTransform() * node.text.getTransform())
                                          .transformRect(node.text.getLocalBounds());
         return {bounds.left, bounds.left + bounds.width};
@@ -185,6 +187,24 @@ TEST_F(TextNodeTest, MissingFontLoadsAndDrawsNothing) {
     node->draw(target, sf::RenderStates::Default, 0.f);
     const sf::Image shot = snapshot(target);
     EXPECT_EQ(shot.getPixel(10, 20), sf::Color::Blue);
+}
+
+TEST_F(TextNodeTest, LoadingAndSetTextLeaveTheLayoutToTheFirstDraw) {
+    auto node = load(R"({"text": {"font": "FONT", "text": "MMM", "align": "right"}})");
+    EXPECT_TRUE(node->layoutPending);
+    EXPECT_EQ(node->text.getOrigin(), sf::Vector2f(0, 0)) << "no glyph is rendered at load";
+    sf::RenderTexture target;
+    ASSERT_TRUE(target.create(64, 64));
+    node->draw(target, sf::RenderStates::Default, 0.f);
+    EXPECT_FALSE(node->layoutPending);
+    const float threeWide = node->text.getOrigin().x;
+    EXPECT_GT(threeWide, 0.f);
+
+    node->setText("MMMMMM");
+    EXPECT_TRUE(node->layoutPending);
+    EXPECT_EQ(node->text.getOrigin().x, threeWide);
+    node->layOut();
+    EXPECT_GT(node->text.getOrigin().x, 1.5f * threeWide);
 }
 
 TEST_F(TextNodeTest, RightAlignedTextIsDrawnLeftOfItsPosition) {
