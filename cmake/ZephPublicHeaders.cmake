@@ -27,6 +27,7 @@ set(ZEPH_PUBLIC_HEADERS
   engine/nodes/ParticleSystem.h
   engine/nodes/ResourceManager.h
   engine/nodes/SharedFont.h
+  engine/nodes/SharedTexture.h
   engine/nodes/SpriteNode.h
   engine/nodes/TextNode.h
   # The scene tree, loading, node type registration, diagnostics and units.

@@ -24,17 +24,20 @@ class Node;
 // dispatch is handed contacts from the next one on.
 class PreSolveHandlerList : public std::list<PreSolveHandler*> {
 public:
+    // The list it reads like.
     using Base = std::list<PreSolveHandler*>;
 
     PreSolveHandlerList() = default;
     PreSolveHandlerList(const PreSolveHandlerList&) = delete;
     PreSolveHandlerList& operator=(const PreSolveHandlerList&) = delete;
+    // Replaces the handlers by `handlers`, in that order.
     PreSolveHandlerList& operator=(std::initializer_list<PreSolveHandler*> handlers);
 
     // Appends `handler`; its contactOwner() is asked now.
     void push_back(PreSolveHandler* handler);
     // Removes every entry of `handler`; costs as many steps as the handler's owner has handlers.
     void remove(PreSolveHandler* handler);
+    // Removes every handler.
     void clear();
 
     // Calls the handlers that want `contact`, in list order. Logic thread, inside the step.

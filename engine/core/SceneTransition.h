@@ -14,6 +14,7 @@
 // does not become the root is deleted exactly once, however often it was handed over.
 class SceneTransition : public World {
 public:
+    // The transition of `application`, with no scenes to switch.
     explicit SceneTransition(Application* application);
     ~SceneTransition() override;
 

@@ -93,6 +93,7 @@ public:
     sf::Vector2f getWorldPosition();
     // Moves the body when there is one, else the transformable; hides the inherited setter.
     void setPosition(float x, float y);
+    // The same for a point.
     void setPosition(const sf::Vector2f& position) { setPosition(position.x, position.y); }
     // Stages the body's state in the body* fields below (logic thread).
     void syncFromBody();
@@ -132,8 +133,10 @@ private:
     // The body's state at the last syncFromBody, in the body's own units: position, angle,
     // velocity, angular velocity, and the world's scale. Logic thread.
     struct SyncedBodyState {
+        // Two coordinates.
         struct Pair {
-            float x, y;
+            float x; // first coordinate
+            float y; // second coordinate
         };
         Pair position, velocity;
         float angle, angularVelocity, scale;

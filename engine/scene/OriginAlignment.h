@@ -24,8 +24,8 @@ OriginAlignment originAlignmentFromName(const std::string& name);
 
 // The origin that `alignment` gives a node of the given size. None keeps `current`.
 struct OriginPoint {
-    float x;
-    float y;
+    float x; // pixels from the node's left edge
+    float y; // pixels from the node's top edge
 };
 OriginPoint alignedOrigin(OriginAlignment alignment, float width, float height,
                           OriginPoint current);
