@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+using namespace zeph;
+
 namespace {
 
 const sf::Time tick = sf::seconds(1.0f / 60);

@@ -13,6 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace zeph;
+
 namespace {
 
 const std::string fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";

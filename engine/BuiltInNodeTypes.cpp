@@ -12,6 +12,8 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/NodeFactory.h"
 
+namespace zeph {
+
 void registerEngineNodeTypes(NodeTypeTable& table) {
     // The order is fixed: a new engine type takes its place in this list, not at its end.
     addNodeType(table, "node", &createNodeOfType<Node>);
@@ -22,3 +24,5 @@ void registerEngineNodeTypes(NodeTypeTable& table) {
     addNodeType(table, "objectPlacer", &createNodeOfType<ObjectPlacer>);
     addNodeType(table, "particlesystem", &createNodeOfType<ParticleSystem>);
 }
+
+} // namespace zeph

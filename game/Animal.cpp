@@ -3,6 +3,8 @@
 #include "game/Level.h"
 #include "game/Player.h"
 
+namespace zeph::game {
+
 Animal::Animal(World* world) : GameObject(world) {}
 
 NodeType Animal::getType() const {
@@ -26,3 +28,5 @@ void Animal::onPlayerContact(Node* player) {
     }
     GameObject::onPlayerContact(player);
 }
+
+} // namespace zeph::game

@@ -2,6 +2,8 @@
 
 #include "game/GameObject.h"
 
+namespace zeph::game {
+
 // Food: a falling object whose pickup adds its points to the level's score, gives the player
 // its energy, counts it as eaten (the second one eaten removes the player's "guide") and lets
 // the player dash again at once.
@@ -16,3 +18,5 @@ public:
     // Eaten animals after which the player's guide is removed.
     static constexpr std::int32_t kEatenCountRemovingGuide = 2;
 };
+
+} // namespace zeph::game

@@ -5,6 +5,8 @@
 #include <limits>
 #include <mutex>
 
+namespace zeph::game {
+
 namespace {
 
 // `value` truncated towards zero; NaN gives 0 and values beyond int's range its bounds, so that
@@ -53,3 +55,5 @@ void Bar::setFill(float fraction) {
     const int wholeSteps = truncateToInt(size.x * fill / static_cast<float>(step));
     full->setSize(static_cast<float>(wholeSteps) * static_cast<float>(step), size.y);
 }
+
+} // namespace zeph::game

@@ -2,6 +2,8 @@
 
 #include "engine/nodes/SpriteNode.h"
 
+namespace zeph::game {
+
 // A gauge: the node's own sprite shows the empty bar, its direct child "full" (a sprite) the
 // filled part. The width of the bar's own textureRect is its number of steps, so a bar drawn
 // at a whole multiple of its texture's width fills in whole texture pixels.
@@ -16,3 +18,5 @@ public:
     // pixel per step, an empty texture rectangle. Logic thread.
     void setFill(float fraction);
 };
+
+} // namespace zeph::game

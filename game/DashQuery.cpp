@@ -8,6 +8,8 @@
 #include <box2d/b2_fixture.h>
 #include <cmath>
 
+namespace zeph::game {
+
 namespace {
 
 // Direction windows in degrees.
@@ -84,3 +86,5 @@ bool DashQuery::insideWindow(float degrees) const {
     }
     return minAngle < 0 && degrees > minAngle + 360.f;
 }
+
+} // namespace zeph::game

@@ -5,7 +5,11 @@
 #include <limits>
 #include <optional>
 
+namespace zeph {
 class Node;
+} // namespace zeph
+
+namespace zeph::game {
 
 // Where a dash looks: the search box (metres) and the direction window (degrees, both bounds
 // exclusive, measured from +x towards +y, so up on the screen is 270).
@@ -59,3 +63,5 @@ public:
 private:
     bool insideWindow(float degrees) const;
 };
+
+} // namespace zeph::game

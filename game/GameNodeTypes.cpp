@@ -58,11 +58,7 @@ KeyGroup levelKeys() {
 
 } // namespace
 
-} // namespace zeph::game
-
 void registerGameNodeTypes() {
-    using namespace zeph;
-    using namespace zeph::game;
     const std::vector<std::string> sprite = {"loader", "common", "sprite-node"};
     const std::vector<std::string> object = {"loader", "common", "sprite-node", "game-object"};
     registerNodeType<ScrollingBackground>(
@@ -96,3 +92,5 @@ void registerGameNodeTypes() {
         },
         levelKeys());
 }
+
+} // namespace zeph::game

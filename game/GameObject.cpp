@@ -9,6 +9,8 @@
 #include <json/value.h>
 #include <limits>
 
+namespace zeph::game {
+
 namespace {
 
 Node* nodeOf(b2Fixture* fixture) {
@@ -127,3 +129,5 @@ void GameObject::PlayerContactHandler::preSolve(b2Contact* contact, const b2Mani
     }
     contact->SetEnabled(false);
 }
+
+} // namespace zeph::game

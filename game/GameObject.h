@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace zeph::game {
+
 // Something that falls through the level: straight down at a speed tied to the physics world's
 // gravity, removed once it has dropped out below the level. The player flies through it: every
 // contact between the two has its collision response switched off, and the first contact while
@@ -69,3 +71,5 @@ private:
     // does not change where the handler has to be removed from.
     World* handlerWorld;
 };
+
+} // namespace zeph::game

@@ -11,6 +11,8 @@
 #include <box2d/box2d.h>
 #include <json/value.h>
 
+namespace zeph::game {
+
 Level::Level(Application* application) : World(application) {
     if (application != nullptr) {
         keyHeld = [&keyboard = application->keyboard](sf::Keyboard::Key key) {
@@ -207,3 +209,5 @@ Level* loadLevel(Application* application, const std::string& path) {
     level->setSourceFile(path);
     return level;
 }
+
+} // namespace zeph::game

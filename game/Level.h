@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+namespace zeph {
 class Application;
+} // namespace zeph
+
+namespace zeph::game {
 
 // One row of the level's spawn table: in every regular spawn pass the node file `file` is
 // dropped with this probability (1 or more: every pass; 0 or less: never).
@@ -104,3 +108,5 @@ private:
 // Builds a Level from the scene file at `path` for `application`: the World's settings, the
 // spawn table and the "children". Null when the file cannot be read or parsed.
 Level* loadLevel(Application* application, const std::string& path);
+
+} // namespace zeph::game

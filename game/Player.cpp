@@ -11,6 +11,8 @@
 #include <box2d/b2_world.h>
 #include <utility>
 
+namespace zeph::game {
+
 namespace {
 
 constexpr float kSteeringPush = 6.0f; // impulse per second of a held W, A, S or D
@@ -217,3 +219,5 @@ void Player::changeBodyAfterStep(std::function<void()> change) {
         world->afterStep(std::move(change));
     }
 }
+
+} // namespace zeph::game

@@ -9,9 +9,14 @@
 #include <functional>
 #include <memory>
 
+class b2Body;
+
+namespace zeph {
 class Application;
 class FunctionKeyListener;
-class b2Body;
+} // namespace zeph
+
+namespace zeph::game {
 
 // The creature the user steers. Held W, A, S, D push its body; a key press while an arrow key
 // is held dashes at the nearest visible object or animal in the arrow's direction, or kicks the
@@ -97,3 +102,5 @@ private:
     Node* lastTarget = nullptr;
     TargetWatch targetWatch{*this};
 };
+
+} // namespace zeph::game

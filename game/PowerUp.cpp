@@ -8,6 +8,8 @@
 #include <iostream>
 #include <json/value.h>
 
+namespace zeph::game {
+
 namespace {
 const std::array<const char*, 2> kindNames = {"rainbow", "speed"};
 } // namespace
@@ -48,3 +50,5 @@ void PowerUp::onPlayerContact(Node* player) {
     }
     GameObject::onPlayerContact(player);
 }
+
+} // namespace zeph::game

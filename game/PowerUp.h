@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace zeph::game {
+
 // What a power-up starts; the code is the index of its name in {"rainbow", "speed"}. `none`
 // stands for a name that is in neither: such a power-up starts nothing.
 enum class PowerUpKind : std::uint8_t {
@@ -30,3 +32,5 @@ public:
     // Effect started on pickup; from "powerup". Logic thread.
     PowerUpKind kind = PowerUpKind::rainbow;
 };
+
+} // namespace zeph::game

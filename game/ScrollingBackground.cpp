@@ -5,6 +5,8 @@
 #include <box2d/b2_world.h>
 #include <mutex>
 
+namespace zeph::game {
+
 ScrollingBackground::ScrollingBackground(World* world) : SpriteNode(world) {}
 
 void ScrollingBackground::updateSelf(sf::Time dt) {
@@ -25,3 +27,5 @@ void ScrollingBackground::updateSelf(sf::Time dt) {
     }
     setPosition(position.x, y);
 }
+
+} // namespace zeph::game

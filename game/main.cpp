@@ -6,6 +6,9 @@
 #include <malloc.h>
 #endif
 
+using namespace zeph;
+using namespace zeph::game;
+
 int main() {
 #ifdef __GLIBC__
     // Blocks of a megabyte or more (images, light maps, the graphics driver's buffers) are

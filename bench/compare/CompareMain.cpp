@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+using namespace zeph;
+using namespace zeph::game;
+
 namespace {
 
 std::string tableRow(const Comparison& c) {

@@ -20,6 +20,8 @@
 #include <memory>
 #include <vector>
 
+using namespace zeph;
+
 void finishDrawing() {
     using Finish = void (*)();
     static const auto finish = reinterpret_cast<Finish>(sf::Context::getFunction("glFinish"));

@@ -14,6 +14,9 @@
 #include <memory>
 #include <vector>
 
+using namespace zeph;
+using namespace zeph::game;
+
 namespace {
 
 const char* const objectFiles[] = {

@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+using namespace zeph;
+
 namespace {
 
 const sf::Time tick = sf::seconds(1.0f / 60);

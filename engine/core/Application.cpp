@@ -8,6 +8,8 @@
 #include <SFML/Graphics/Texture.hpp>
 #include <thread>
 
+namespace zeph {
+
 const sf::Time Application::step = sf::seconds(1.0f / 60);
 
 namespace {
@@ -207,3 +209,5 @@ void Application::updateTitle() {
     window.setTitle(windowTitle);
     tickCount = 0;
 }
+
+} // namespace zeph

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace zeph {
+
 class Node;
 
 // Owns the window and runs the scene on two threads: the calling (main) thread runs the fixed
@@ -127,3 +129,5 @@ private:
     TickClock* tickClock;
     std::string windowTitle;
 };
+
+} // namespace zeph

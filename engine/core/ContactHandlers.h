@@ -1,9 +1,12 @@
 #pragma once
 
-class Node;
 class b2Contact;
 struct b2ContactImpulse;
 struct b2Manifold;
+
+namespace zeph {
+
+class Node;
 
 // Receivers of the World's physics contacts. They run on the logic thread inside the physics
 // step, while the physics world is locked: bodies must not be created, destroyed, enabled,
@@ -37,3 +40,5 @@ public:
     // `contact` was resolved with `impulse`.
     virtual void postSolve(b2Contact* contact, const b2ContactImpulse* impulse) = 0;
 };
+
+} // namespace zeph

@@ -3,6 +3,8 @@
 #include "engine/core/ListenerList.h"
 #include "engine/core/World.h"
 
+namespace zeph {
+
 void ContactListener::BeginContact(b2Contact* contact) {
     forEachListener(world->contactHandlers,
                     [&](ContactHandler* handler) { handler->contact(contact, true); });
@@ -21,3 +23,5 @@ void ContactListener::PostSolve(b2Contact* contact, const b2ContactImpulse* impu
     forEachListener(world->postSolveHandlers,
                     [&](PostSolveHandler* handler) { handler->postSolve(contact, impulse); });
 }
+
+} // namespace zeph

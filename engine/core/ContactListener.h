@@ -2,6 +2,8 @@
 
 #include <box2d/b2_world_callbacks.h>
 
+namespace zeph {
+
 class World;
 
 // Forwards the physics world's contact callbacks to the handler lists of its World.
@@ -23,3 +25,5 @@ public:
     // The World whose lists are called; not owned.
     World* world;
 };
+
+} // namespace zeph

@@ -4,6 +4,8 @@
 #include <functional>
 #include <utility>
 
+namespace zeph {
+
 // Receivers of key and mouse-button presses, called on the logic thread while the window has
 // the focus. Whoever adds one to the application's lists removes it before destroying it.
 
@@ -37,3 +39,5 @@ public:
     // The function called for each press.
     Function function;
 };
+
+} // namespace zeph

@@ -7,6 +7,8 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+namespace zeph {
+
 namespace {
 KeySym keySymOf(sf::Keyboard::Key key) {
     using K = sf::Keyboard;
@@ -209,3 +211,5 @@ void KeyboardState::setKey(sf::Keyboard::Key key, bool held) {
     set[code >> 3] |= bit;
     cleared[code >> 3] &= static_cast<std::uint8_t>(~bit);
 }
+
+} // namespace zeph

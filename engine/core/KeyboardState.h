@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+namespace zeph {
+
 // The keyboard's real-time state, readable without waiting for the display server.
 //
 // sf::Keyboard::isKeyPressed asks the X server for the key map and waits for the answer on the
@@ -68,3 +70,5 @@ private:
     std::atomic<bool> stopping{false};
     std::thread sampler;
 };
+
+} // namespace zeph

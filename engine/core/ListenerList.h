@@ -2,6 +2,8 @@
 
 #include <list>
 
+namespace zeph {
+
 // Calls `call(listener)` for every entry in list order. The next entry is taken before each
 // call, so a listener may remove itself from the list while it is being called.
 template <typename Listener, typename Call>
@@ -11,3 +13,5 @@ void forEachListener(std::list<Listener*>& listeners, Call call) {
         call(listener);
     }
 }
+
+} // namespace zeph

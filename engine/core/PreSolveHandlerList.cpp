@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <box2d/box2d.h>
 
+namespace zeph {
+
 namespace {
 
 const Node* nodeOf(b2Fixture* fixture) {
@@ -108,3 +110,5 @@ void PreSolveHandlerList::dispatch(b2Contact* contact, const b2Manifold* oldMani
     }
     entries.swap(pending);
 }
+
+} // namespace zeph

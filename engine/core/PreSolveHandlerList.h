@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace zeph {
+
 class Node;
 
 // The World's pre-solve handlers, in registration order, and their dispatch. It reads like the
@@ -65,3 +67,5 @@ private:
     std::unordered_map<PreSolveHandler*, Places> registered;
     std::vector<Entry> pending; // reused by dispatch
 };
+
+} // namespace zeph

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace zeph {
+
 SceneTransition::SceneTransition(Application* application) : World(application) {}
 
 SceneTransition::~SceneTransition() = default;
@@ -50,3 +52,5 @@ void SceneTransition::updateSelf(sf::Time) {
 void SceneTransition::drawSelf(sf::RenderTarget&, sf::RenderStates, float) {
     drawn = true;
 }
+
+} // namespace zeph

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <vector>
 
+namespace zeph {
+
 // Swaps scenes safely across the two threads: it stands in as the root for one drawn frame,
 // after which the render thread can no longer be drawing the old scene, and then the logic
 // thread deletes the old scene and installs the new one.
@@ -41,3 +43,5 @@ private:
     // were never shown and are deleted with the old scene. May hold repeats and newScene.
     std::vector<Node*> replacedScenes;
 };
+
+} // namespace zeph

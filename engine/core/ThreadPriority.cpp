@@ -11,6 +11,8 @@
 #include <unistd.h>
 #endif
 
+namespace zeph {
+
 namespace ThreadPriority {
 
 #ifdef __linux__
@@ -73,3 +75,5 @@ void lowerThreadsStartedSince(const std::vector<long>&) {}
 #endif
 
 } // namespace ThreadPriority
+
+} // namespace zeph

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+namespace zeph {
+
 // Scheduling priority of drawing relative to the logic loop.
 //
 // The logic loop sleeps most of each 1/60 s tick and must wake on time; drawing may use every
@@ -25,3 +27,5 @@ void lowerCallingThread();
 void lowerThreadsStartedSince(const std::vector<long>& earlier);
 
 } // namespace ThreadPriority
+
+} // namespace zeph

@@ -3,6 +3,8 @@
 #include <SFML/System/Clock.hpp>
 #include <SFML/System/Time.hpp>
 
+namespace zeph {
+
 // The time source that paces the logic loop. The application uses the system clock; tests
 // hand in one whose time only moves when they say so.
 class TickClock {
@@ -23,3 +25,5 @@ public:
 private:
     sf::Clock clock;
 };
+
+} // namespace zeph

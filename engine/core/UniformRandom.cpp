@@ -1,5 +1,7 @@
 #include "engine/core/UniformRandom.h"
 
+namespace zeph {
+
 std::uint_fast64_t seedFromRandomDevice() {
     std::random_device device;
     return device();
@@ -15,3 +17,5 @@ double UniformRandom::next() {
     constexpr double kTwoTo48 = 281474976710656.0;
     return min + (max - min) * (static_cast<double>(generator()) / kTwoTo48);
 }
+
+} // namespace zeph

@@ -4,6 +4,8 @@
 #include <functional>
 #include <random>
 
+namespace zeph {
+
 // Seeds for new random sources. The default reads the operating system's random device;
 // tests hand in a fixed sequence so draws can be predicted.
 using SeedSource = std::function<std::uint_fast64_t()>;
@@ -31,3 +33,5 @@ private:
     double max;
     std::ranlux48 generator;
 };
+
+} // namespace zeph

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <json/value.h>
 
+namespace zeph {
+
 namespace {
 // The debug layer is drawn in the logic thread's context and sampled in the render thread's;
 // its drawing must be finished before the other context reads the texture.
@@ -172,3 +174,5 @@ void World::runDeferredChanges() {
         change();
     }
 }
+
+} // namespace zeph

@@ -15,8 +15,11 @@
 #include <mutex>
 #include <vector>
 
-class Application;
 class b2World;
+
+namespace zeph {
+
+class Application;
 
 // Root of a scene: owns the physics world the bodies below it live in, the pixel/metre scale,
 // and forwards physics contacts to registered handlers. Over its children it lays, in this
@@ -107,3 +110,5 @@ private:
 
     std::vector<std::function<void()>> deferredChanges;
 };
+
+} // namespace zeph

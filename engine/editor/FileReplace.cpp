@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace zeph {
+
 namespace {
 
 // Writes all of `content`, going on after partial writes and interruptions.
@@ -91,3 +93,5 @@ FileReplaceResult replaceFile(const std::string& path, const std::string& conten
     syncFolder(folderOf(path));
     return {};
 }
+
+} // namespace zeph

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace zeph {
+
 // How replaceFile ended. `error` is 0 on success, else the system's error number of the step
 // that failed; `opened` is false when the failure was in making the new file or in putting it
 // in the old one's place, true when the content could not be written out.
@@ -20,3 +22,5 @@ FileReplaceResult replaceFile(const std::string& path, const std::string& conten
 
 // The temporary file replaceFile writes before it renames it to `path`.
 std::string replacementPath(const std::string& path);
+
+} // namespace zeph

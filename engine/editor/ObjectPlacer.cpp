@@ -16,6 +16,8 @@
 #include <iostream>
 #include <mutex>
 
+namespace zeph {
+
 namespace {
 
 const char* const outFile = "out.json";
@@ -290,3 +292,5 @@ void ObjectPlacer::HeldWatch::nodeDestroyed(Node* node) {
         placer->held = nullptr;
     }
 }
+
+} // namespace zeph

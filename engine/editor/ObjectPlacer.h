@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace zeph {
+
 class Application;
 
 // An editing node for building levels inside the running game. A designer places objects made
@@ -109,3 +111,5 @@ private:
     // The application the listeners are registered with, or null; not owned.
     Application* application = nullptr;
 };
+
+} // namespace zeph

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <json/writer.h>
 
+namespace zeph {
+
 namespace {
 
 bool isDigit(char c) {
@@ -53,3 +55,5 @@ std::string styledJson(const Json::Value& value) {
     Json::StyledWriter writer;
     return withoutAppendedZeroFractions(writer.write(value));
 }
+
+} // namespace zeph

@@ -1,5 +1,7 @@
 #include "engine/nodes/Animation.h"
 
+namespace zeph {
+
 void Animation::step(float frameTime) {
     elapsed += frameTime;
     if (!(elapsed > speed)) {
@@ -27,3 +29,5 @@ void Animation::restart() {
     frame = 0;
     elapsed = 0;
 }
+
+} // namespace zeph

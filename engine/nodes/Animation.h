@@ -4,6 +4,8 @@
 #include <functional>
 #include <vector>
 
+namespace zeph {
+
 // A frame animation of a sprite: texture rectangles shown in turn, each for `speed` seconds of
 // rendering time. Stepped by the sprite while it draws.
 class Animation {
@@ -32,3 +34,5 @@ public:
     // Called when a non-looping animation runs past its last frame.
     std::function<void()> onFinished = [] {};
 };
+
+} // namespace zeph

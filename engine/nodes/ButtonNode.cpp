@@ -6,6 +6,8 @@
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/Window/Mouse.hpp>
 
+namespace zeph {
+
 MouseInput MouseInput::real() {
     return {[](const sf::Window& window) { return sf::Mouse::getPosition(window); },
             [] { return sf::Mouse::isButtonPressed(sf::Mouse::Left); }};
@@ -77,3 +79,5 @@ void ButtonNode::click(const sf::RenderWindow& target) {
     playAnimation("hover", "");
     state = Hover;
 }
+
+} // namespace zeph

@@ -12,6 +12,8 @@ class RenderWindow;
 class Window;
 } // namespace sf
 
+namespace zeph {
+
 // Where the mouse is, in pixels of a window, and whether its left button is held. The
 // default reads the real mouse (sf::Mouse); tests may hand in their own readings, which then
 // take the same way through the window's view and the state table as the real ones.
@@ -69,3 +71,5 @@ private:
     void enter(State next, const char* animation);
     void click(const sf::RenderWindow& window);
 };
+
+} // namespace zeph

@@ -9,6 +9,8 @@
 #include <SFML/Graphics/Sprite.hpp>
 #include <ostream>
 
+namespace zeph {
+
 namespace {
 constexpr float outlineThickness = 5;
 constexpr std::size_t circlePoints = 30;
@@ -121,3 +123,5 @@ void DebugDraw::draw(sf::RenderTarget& target, sf::RenderStates states) const {
     states.blendMode = sf::BlendAdd;
     target.draw(shown, states);
 }
+
+} // namespace zeph

@@ -7,6 +7,8 @@
 #include <box2d/b2_draw.h>
 #include <memory>
 
+namespace zeph {
+
 class World;
 
 // Draws the physics world's fixtures, in pixels and in the colours the physics library picks,
@@ -66,3 +68,5 @@ public:
 private:
     sf::Vector2f toPixels(const b2Vec2& point) const;
 };
+
+} // namespace zeph

@@ -16,6 +16,8 @@
 #include <json/value.h>
 #include <ostream>
 
+namespace zeph {
+
 namespace {
 constexpr float fullCircle = 6.2831855f;
 // Rim vertices per pixel of arc.
@@ -377,3 +379,5 @@ sf::Vector2f LightNode::drawPosition() {
     }
     return getWorldPosition();
 }
+
+} // namespace zeph

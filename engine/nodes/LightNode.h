@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace zeph {
+
 class LightingPass;
 
 // A point light or a cone of light that physics bodies stop. Every tick it casts one ray per rim
@@ -84,3 +86,5 @@ private:
     // The pass the light is registered with (its world's), or null without a world.
     LightingPass* pass = nullptr;
 };
+
+} // namespace zeph

@@ -5,6 +5,8 @@
 #include <box2d/b2_body.h>
 #include <box2d/b2_fixture.h>
 
+namespace zeph {
+
 bool blocksLight(b2Fixture& fixture) {
     const Node* node = reinterpret_cast<Node*>(fixture.GetBody()->GetUserData().pointer);
     return node == nullptr || !node->opaque;
@@ -22,3 +24,5 @@ bool LightPointQuery::ReportFixture(b2Fixture* fixture) {
     }
     return true;
 }
+
+} // namespace zeph

@@ -5,6 +5,8 @@
 
 class b2Fixture;
 
+namespace zeph {
+
 // True when `fixture` stops light: its body belongs to no node, or to a node whose `opaque` is
 // false ("opaque" reads the other way round: true, the default, lets light through).
 bool blocksLight(b2Fixture& fixture);
@@ -23,3 +25,5 @@ public:
     // Set once a blocking fixture holding `point` has been found.
     bool inside = false;
 };
+
+} // namespace zeph

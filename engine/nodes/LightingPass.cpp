@@ -15,6 +15,8 @@
 #include <json/value.h>
 #include <ostream>
 
+namespace zeph {
+
 LightingPass::LightingPass(World* world) : world(world) {
     if (world == nullptr || world->application == nullptr) {
         return;
@@ -184,3 +186,5 @@ void LightingPass::composite(sf::RenderTarget& target, sf::RenderStates states) 
     states.blendMode = sf::BlendMultiply;
     target.draw(map, states);
 }
+
+} // namespace zeph

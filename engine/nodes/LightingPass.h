@@ -16,6 +16,8 @@
 namespace Json {
 class Value;
 }
+
+namespace zeph {
 class LightNode;
 class World;
 
@@ -104,3 +106,5 @@ private:
     void runFullPass(sf::RenderTexture& destination);
     void composite(sf::RenderTarget& target, sf::RenderStates states);
 };
+
+} // namespace zeph

@@ -14,6 +14,8 @@
 #include <ostream>
 #include <string>
 
+namespace zeph {
+
 namespace {
 
 constexpr int kDefaultParticleCount = 10;
@@ -278,3 +280,5 @@ void ParticleSystem::launch(Node& particle, float direction, float speedX, float
     body.SetLinearVelocity(b2Vec2(std::cos(direction) * speedX, std::sin(direction) * speedY));
     body.SetAngularVelocity(spin);
 }
+
+} // namespace zeph

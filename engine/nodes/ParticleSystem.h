@@ -8,6 +8,8 @@
 #include <json/value.h>
 #include <vector>
 
+namespace zeph {
+
 // Emits physical particles: every particle is an ordinary node with a body, built from one
 // description ("particleConfig") through the node factory. The pool is built in advance and
 // kept as inactive children; emitting wakes the next particle of the pool, puts it at the
@@ -104,3 +106,5 @@ private:
     Node* takeNextParticle();
     void launch(Node& particle, float direction, float speedX, float speedY, float spin);
 };
+
+} // namespace zeph

@@ -10,6 +10,8 @@
 #include <memory>
 #include <ostream>
 
+namespace zeph {
+
 ResourceManager* resourceManager = nullptr;
 
 ResourceManager* getResourceManager() {
@@ -130,3 +132,5 @@ SharedFont* ResourceManager::getFont(const std::string& fileName) {
     fonts.emplace(fileName, std::move(loaded));
     return result;
 }
+
+} // namespace zeph

@@ -14,6 +14,8 @@ namespace sf {
 class SoundBuffer;
 }
 
+namespace zeph {
+
 // Process-wide cache of what nodes load from files: textures, sprite sheets, fonts and shaders.
 // Each file name is loaded once and shared; a name that fails is reported once and remembered. A
 // texture that fails maps to a generated magenta-and-black checkerboard, so a scene with a
@@ -81,3 +83,5 @@ extern ResourceManager* resourceManager;
 
 // Returns `resourceManager`, creating it on first use. It is never destroyed.
 ResourceManager* getResourceManager();
+
+} // namespace zeph

@@ -3,6 +3,8 @@
 #include <SFML/Graphics/Font.hpp>
 #include <mutex>
 
+namespace zeph {
+
 // A font loaded once and shared by every text node that names its file. SFML renders glyphs
 // into the font on first use, from whichever thread lays out or draws a text, and the font's
 // glyph tables are not safe to use from two threads at once: whoever lays out or draws a text
@@ -14,3 +16,5 @@ struct SharedFont {
     // the render thread while one is drawn.
     std::mutex mutex;
 };
+
+} // namespace zeph

@@ -10,6 +10,8 @@
 #include <json/writer.h>
 #include <limits>
 
+namespace zeph {
+
 namespace {
 
 // A value as one line of JSON text, for messages.
@@ -296,3 +298,5 @@ bool SpriteNode::drawInto(SpriteBatch& batch, sf::RenderTarget& target,
     batch.add(target, states, vertices.data());
     return true;
 }
+
+} // namespace zeph

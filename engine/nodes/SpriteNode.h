@@ -14,6 +14,8 @@ namespace zeph {
 class SharedTexture;
 }
 
+namespace zeph {
+
 // A textured quad the size of the node. The picture is a whole image, a rectangle of it, or a
 // cell of a sprite sheet, and named frame animations over the sheet's cells are stepped while
 // the sprite draws.
@@ -103,3 +105,5 @@ private:
     void loadSheet(const Json::Value& sprite, const Json::Value& sheet);
     void loadAnimations(const Json::Value& animationList, const Json::Value& sprites);
 };
+
+} // namespace zeph

@@ -7,6 +7,8 @@
 #include <ostream>
 #include <json/value.h>
 
+namespace zeph {
+
 namespace {
 constexpr int defaultCharacterSize = 30;
 constexpr int maxCharacterSize = 1000;
@@ -135,3 +137,5 @@ void TextNode::drawSelf(sf::RenderTarget& target, sf::RenderStates states, float
     const std::unique_lock<std::mutex> fontLock = lockFont();
     target.draw(text, states);
 }
+
+} // namespace zeph

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string>
 
+namespace zeph {
+
 struct SharedFont;
 
 // One line of text in a font shared through the resource manager, aligned left, centred or
@@ -56,3 +58,5 @@ private:
     // Holds the font's mutex while a text in it is laid out or drawn; holds nothing without one.
     std::unique_lock<std::mutex> lockFont();
 };
+
+} // namespace zeph

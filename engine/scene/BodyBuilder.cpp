@@ -15,6 +15,8 @@
 #include <optional>
 #include <ostream>
 
+namespace zeph {
+
 namespace {
 
 using jsonread::member;
@@ -354,3 +356,5 @@ void buildBody(Node& node, const Json::Value& body, const BodyPlacement& placeme
     buildFixtures(node, body, keys, parentBody, scale);
     giveUnitMassWhenMassless(node.body);
 }
+
+} // namespace zeph

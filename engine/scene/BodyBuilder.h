@@ -2,6 +2,8 @@
 
 #include <json/value.h>
 
+namespace zeph {
+
 class Node;
 
 // Builds `node`'s physics body from a "body" description: the body in the physics world of the
@@ -21,3 +23,5 @@ struct BodyPlacement {
 };
 // buildBody with the placement given by its values.
 void buildBody(Node& node, const Json::Value& body, const BodyPlacement& placement);
+
+} // namespace zeph

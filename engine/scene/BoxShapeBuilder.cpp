@@ -12,6 +12,8 @@
 #include <optional>
 #include <ostream>
 
+namespace zeph {
+
 namespace {
 
 // Width and height of a box whose description gives none, in pixels.
@@ -63,3 +65,5 @@ std::unique_ptr<b2Shape> buildBoxShape(const Json::Value& shape, const ShapeCont
     box->SetAsBox(halfWidth, halfHeight, *centre, context.flipped ? -angle : angle);
     return box;
 }
+
+} // namespace zeph

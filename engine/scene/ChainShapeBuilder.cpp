@@ -8,6 +8,8 @@
 #include <box2d/b2_chain_shape.h>
 #include <ostream>
 
+namespace zeph {
+
 std::unique_ptr<b2Shape> buildChainShape(const Json::Value& shape, const ShapeContext& context) {
     const Json::Value* points = jsonread::member(shape, "points");
     if (points == nullptr || !points->isArray() || points->empty()) {
@@ -44,3 +46,5 @@ std::unique_ptr<b2Shape> buildChainShape(const Json::Value& shape, const ShapeCo
     chain->CreateChain(vs.data(), static_cast<int32>(vs.size()), prev, next);
     return chain;
 }
+
+} // namespace zeph

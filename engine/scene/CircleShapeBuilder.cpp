@@ -9,6 +9,8 @@
 #include <cmath>
 #include <ostream>
 
+namespace zeph {
+
 namespace {
 // Radius of a circle whose description gives none, in pixels.
 constexpr float kDefaultCircleRadius = 0.5f;
@@ -42,3 +44,5 @@ std::unique_ptr<b2Shape> buildCircleShape(const Json::Value& shape, const ShapeC
     circle->m_radius = metres;
     return circle;
 }
+
+} // namespace zeph

@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+namespace zeph {
+
 namespace {
 // Shares standard error's buffer until a caller swaps it; unit-buffered like std::cerr.
 std::ostream* makeDiagnosticsStream() {
@@ -16,3 +18,5 @@ std::ostream& diagnostics() {
     static std::ostream* const stream = makeDiagnosticsStream();
     return *stream;
 }
+
+} // namespace zeph

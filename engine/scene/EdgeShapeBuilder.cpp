@@ -8,6 +8,8 @@
 #include <box2d/b2_edge_shape.h>
 #include <ostream>
 
+namespace zeph {
+
 std::unique_ptr<b2Shape> buildEdgeShape(const Json::Value& shape, const ShapeContext& context) {
     const Json::Value* points = jsonread::member(shape, "points");
     if (points == nullptr || !points->isArray() || points->size() != 2) {
@@ -39,3 +41,5 @@ std::unique_ptr<b2Shape> buildEdgeShape(const Json::Value& shape, const ShapeCon
     }
     return edge;
 }
+
+} // namespace zeph

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace zeph {
+
 namespace {
 
 // The errno value that describes a file of this kind, 0 for a regular file.
@@ -83,3 +85,5 @@ bool RegularFile::read(std::string& text, std::uintmax_t limit, int& error) {
     }
     return true;
 }
+
+} // namespace zeph

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zeph {
+
 // Whether `path` names a regular file (symbolic links followed). Only the file's status is
 // looked at; it is not opened, so a named pipe, a socket or a device can neither block the
 // caller nor notice it. On false, `error` holds an errno value: the lookup's own (ENOENT,
@@ -31,3 +33,5 @@ private:
     int descriptor = -1;
     std::uintmax_t byteCount = 0;
 };
+
+} // namespace zeph

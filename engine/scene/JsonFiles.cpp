@@ -9,6 +9,8 @@
 #include <json/reader.h>
 #include <ostream>
 
+namespace zeph {
+
 namespace {
 
 // Scene files are a few kilobytes; anything near this is a mistake or an attack, and reading
@@ -101,3 +103,5 @@ void mergeJson(Json::Value& target, const Json::Value& source) {
         }
     }
 }
+
+} // namespace zeph

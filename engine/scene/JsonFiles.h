@@ -3,6 +3,8 @@
 #include <json/value.h>
 #include <string>
 
+namespace zeph {
+
 // Parses the JSON file at `path` (comments allowed) into `out`. On failure prints what went
 // wrong on standard error (the system's error text, or the parser's messages followed by the
 // file's content) and returns false.
@@ -12,3 +14,5 @@ bool loadJsonFile(const std::string& path, Json::Value& out);
 // merged key by key, everything else is replaced whole. A `source` that is not an object
 // changes nothing; a `target` that is not an object becomes one.
 void mergeJson(Json::Value& target, const Json::Value& source);
+
+} // namespace zeph

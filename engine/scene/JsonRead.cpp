@@ -6,6 +6,8 @@
 #include <limits>
 #include <ostream>
 
+namespace zeph {
+
 namespace jsonread {
 
 const Json::Value* member(const Json::Value& object, const char* key) {
@@ -202,3 +204,5 @@ sf::Color readColor(const Json::Value& array, const std::string& key, sf::Color 
 }
 
 } // namespace jsonread
+
+} // namespace zeph

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+namespace zeph {
+
 // Type-checked reads from scene descriptions. JsonCpp throws (or asserts) when a value is
 // converted to a type it does not hold; these helpers never do. A present value of the wrong
 // JSON type is reported with one line on standard error naming the key and what was expected,
@@ -69,3 +71,5 @@ bool isEmptyCell(const Json::Value& cell);
 sf::Color readColor(const Json::Value& array, const std::string& key, sf::Color missing);
 
 } // namespace jsonread
+
+} // namespace zeph

@@ -4,6 +4,8 @@
 
 #include <ostream>
 
+namespace zeph {
+
 void LoadBudget::reset() {
     nodes = 0;
     fileReads = 0;
@@ -34,3 +36,5 @@ bool LoadBudget::take(int& used, int limit, const char* what, const std::string*
     diagnostics() << ", keeping what was built" << std::endl;
     return false;
 }
+
+} // namespace zeph

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace zeph {
+
 // What one top-level load (a scene file, a spawned object, one call's list of children) may
 // still do. Includes that multiply, such as thirty files each including the next one twice,
 // would otherwise keep the loader busy for ever. Once the nodes or the file reads are used up,
@@ -30,3 +32,5 @@ private:
     int fileReads = 0;
     bool exhausted = false;
 };
+
+} // namespace zeph

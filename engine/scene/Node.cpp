@@ -13,6 +13,8 @@
 #include <json/value.h>
 #include <typeinfo>
 
+namespace zeph {
+
 namespace {
 sf::Vector2f toPixels(const b2Vec2& metres, float pixelToMeter) {
     return {metresToPixels(metres.x, pixelToMeter), metresToPixels(metres.y, pixelToMeter)};
@@ -362,3 +364,5 @@ void Node::applyBodyTransform() {
 }
 
 void Node::setSourceFile(std::string path) { sourceFile = std::move(path); }
+
+} // namespace zeph

@@ -20,6 +20,8 @@ class Value;
 }
 class b2Body;
 class b2Joint;
+
+namespace zeph {
 class NodeDestroyListener;
 class World;
 
@@ -225,3 +227,5 @@ private:
     void destroyBody();
     void detachFromParent();
 };
+
+} // namespace zeph

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace zeph {
+
 class Node;
 
 // Told when a node it watches is destroyed, so that non-owning pointers can be dropped.
@@ -9,3 +11,5 @@ public:
     // `node` is being destroyed; drop every pointer to it.
     virtual void nodeDestroyed(Node* node) = 0;
 };
+
+} // namespace zeph

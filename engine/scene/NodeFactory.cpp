@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <vector>
 
+namespace zeph {
+
 void addNodeType(NodeTypeTable& table, std::string name, NodeCreator creator) {
     table.emplace(std::move(name), std::move(creator));
 }
@@ -333,3 +335,5 @@ Node* loadNodeFile(Node* parent, const std::string& path) {
     }
     return node;
 }
+
+} // namespace zeph

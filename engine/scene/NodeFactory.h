@@ -10,6 +10,8 @@
 #include <map>
 #include <string>
 
+namespace zeph {
+
 class World;
 
 // Makes a node of one class from its (merged) description. `context` supplies the world and is
@@ -82,3 +84,5 @@ template <class T> Node* createNodeOfType(Json::Value& description, Node* contex
     node->parent = nullptr;
     return node;
 }
+
+} // namespace zeph

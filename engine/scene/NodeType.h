@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace zeph {
+
 // One-byte class code returned by Node::getType. Game code relies on the order:
 // values from Player upwards are game actors, Player itself is the creature.
 enum class NodeType : std::uint8_t {
@@ -15,3 +17,5 @@ enum class NodeType : std::uint8_t {
     Object = 7,
     Animal = 8,
 };
+
+} // namespace zeph

@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+namespace zeph {
+
 OriginAlignment originAlignmentFromName(const std::string& name) {
     static const std::array<std::pair<const char*, OriginAlignment>, 8> names = {{
         {"top-left", OriginAlignment::TopLeft},
@@ -49,3 +51,5 @@ OriginPoint alignedOrigin(OriginAlignment alignment, float width, float height,
     }
     return current;
 }
+
+} // namespace zeph

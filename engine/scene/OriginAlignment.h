@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zeph {
+
 // Where a node's origin sits within its size. Codes 1 to 9 pick a corner, an edge middle
 // or the centre; 0 leaves the origin alone.
 enum class OriginAlignment : std::uint8_t {
@@ -29,3 +31,5 @@ struct OriginPoint {
 };
 OriginPoint alignedOrigin(OriginAlignment alignment, float width, float height,
                           OriginPoint current);
+
+} // namespace zeph

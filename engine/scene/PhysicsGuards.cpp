@@ -8,6 +8,8 @@
 #include <cmath>
 #include <ostream>
 
+namespace zeph {
+
 namespace {
 
 // Smallest polygon area (square metres) accepted, with a safety margin over the library's own
@@ -204,3 +206,5 @@ bool MassCheck::accepts(const b2Shape& shape, float density, b2MassData& data) c
     const double central = inertia - mass * (centreX * centreX + centreY * centreY);
     return central > 1e-5 * inertia && central > 1e-30;
 }
+
+} // namespace zeph

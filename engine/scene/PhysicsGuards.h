@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace zeph {
+
 // Checks that keep scene data away from the physics library's assertions. Debian builds Box2D
 // with its assertions on, so geometry it refuses aborts the whole process instead of failing
 // one shape; every check here runs before the call it protects, in the same single-precision
@@ -75,3 +77,5 @@ private:
     bool fixedRotation;
     std::vector<b2MassData> accepted;
 };
+
+} // namespace zeph

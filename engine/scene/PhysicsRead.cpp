@@ -7,6 +7,8 @@
 #include <cmath>
 #include <ostream>
 
+namespace zeph {
+
 namespace physicsread {
 
 using jsonread::member;
@@ -125,3 +127,5 @@ std::optional<SegmentPoints> readSegmentPoints(const Json::Value& shape, const J
 }
 
 } // namespace physicsread
+
+} // namespace zeph

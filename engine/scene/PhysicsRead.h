@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace zeph {
+
 // Reads of physics quantities from body and shape descriptions, on top of the JSON-reading
 // layer: numbers that must come out finite, angles in radians, points in metres. Each problem
 // is one line on the diagnostics stream naming the key.
@@ -47,3 +49,5 @@ std::optional<SegmentPoints> readSegmentPoints(const Json::Value& shape, const J
                                                float pixelToMeter);
 
 } // namespace physicsread
+
+} // namespace zeph

@@ -8,6 +8,8 @@
 #include <box2d/b2_polygon_shape.h>
 #include <ostream>
 
+namespace zeph {
+
 std::unique_ptr<b2Shape> buildPolygonShape(const Json::Value& shape, const ShapeContext& context) {
     const Json::Value* points = jsonread::member(shape, "points");
     if (points == nullptr || !points->isArray()) {
@@ -37,3 +39,5 @@ std::unique_ptr<b2Shape> buildPolygonShape(const Json::Value& shape, const Shape
     polygon->Set(vertices->data(), static_cast<int32>(vertices->size()));
     return polygon;
 }
+
+} // namespace zeph

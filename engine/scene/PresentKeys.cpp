@@ -1,5 +1,7 @@
 #include "engine/scene/PresentKeys.h"
 
+namespace zeph {
+
 PresentKeys::PresentKeys(const Json::Value& object) {
     if (!object.isObject()) {
         return;
@@ -20,3 +22,5 @@ PresentKeys::PresentKeys(const Json::Value& object) {
 const Json::Value* PresentKeys::findAmongMany(std::string_view key) const {
     return tooMany->find(key.data(), key.data() + key.size());
 }
+
+} // namespace zeph

@@ -5,6 +5,8 @@
 #include <json/value.h>
 #include <string_view>
 
+namespace zeph {
+
 // An object's members, found in one pass over the object: most optional keys of a body or
 // shape are absent, and asking for each one is a search of the member map every time.
 class PresentKeys {
@@ -40,3 +42,5 @@ private:
     // Set when the object had more members than `members` holds.
     const Json::Value* tooMany = nullptr;
 };
+
+} // namespace zeph

@@ -10,6 +10,8 @@
 #include <box2d/b2_shape.h>
 #include <ostream>
 
+namespace zeph {
+
 std::unique_ptr<b2Shape> buildShape(const std::string& type, const Json::Value& shape,
                                     const ShapeContext& context) {
     if (type == "box") {
@@ -30,3 +32,5 @@ std::unique_ptr<b2Shape> buildShape(const std::string& type, const Json::Value& 
     diagnostics() << "Unknown shape type" << std::endl;
     return nullptr;
 }
+
+} // namespace zeph

@@ -5,6 +5,8 @@
 #include <string>
 
 class b2Shape;
+
+namespace zeph {
 class PresentKeys;
 
 // What every shape builder needs from the body it builds for.
@@ -23,3 +25,5 @@ struct ShapeContext {
 // they return never makes the physics library abort.
 std::unique_ptr<b2Shape> buildShape(const std::string& type, const Json::Value& shape,
                                     const ShapeContext& context);
+
+} // namespace zeph

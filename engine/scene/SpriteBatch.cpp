@@ -1,5 +1,7 @@
 #include "engine/scene/SpriteBatch.h"
 
+namespace zeph {
+
 void SpriteBatch::add(sf::RenderTarget& target, const sf::RenderStates& states,
                       const sf::Vertex* quad) {
     if (!vertices.empty() &&
@@ -25,3 +27,5 @@ void SpriteBatch::flush(sf::RenderTarget& target) {
     target.draw(vertices.data(), vertices.size(), sf::Triangles, states);
     vertices.clear();
 }
+
+} // namespace zeph

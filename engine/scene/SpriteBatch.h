@@ -6,6 +6,8 @@
 #include <SFML/Graphics/Vertex.hpp>
 #include <vector>
 
+namespace zeph {
+
 // Quads drawn one after another with the same texture, blend mode and shader, collected into
 // one draw call. Each quad arrives with its own transform, which is applied to its corners here
 // exactly as the render target applies it to a small draw, so the pixels do not change; the
@@ -26,3 +28,5 @@ private:
     const sf::Shader* shader = nullptr;
     sf::BlendMode blendMode;
 };
+
+} // namespace zeph

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace zeph {
+
 // Conversions between node space (pixels, degrees) and physics space (metres, radians).
 // Each is done in single precision, in the order written, so results match bit for bit
 // wherever they are used.
@@ -24,3 +26,5 @@ constexpr float pixelsToMetres(float pixels, float pixelToMeter) {
 constexpr float metresToPixels(float metres, float pixelToMeter) {
     return metres * pixelToMeter;
 }
+
+} // namespace zeph

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <json/value.h>
 
+using namespace zeph;
+
 namespace breakout {
 
 Ball::Ball(World* world) : SpriteNode(world) {}

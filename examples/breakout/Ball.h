@@ -7,9 +7,9 @@ namespace breakout {
 // The ball: a sprite with a dynamic body that keeps a constant speed, however the bounces
 // change it. Description: "speed" in pixels per second, the sprite keys and the common keys
 // (its "body" should be a dynamic, bouncing circle; its children may carry a light and a trail).
-class Ball : public SpriteNode {
+class Ball : public zeph::SpriteNode {
 public:
-    explicit Ball(World* world);
+    explicit Ball(zeph::World* world);
 
     bool load(Json::Value& json) override;
     void updateSelf(sf::Time dt) override;

@@ -6,6 +6,8 @@
 
 #include <json/value.h>
 
+using namespace zeph;
+
 namespace breakout {
 
 std::unique_ptr<World> loadBreakoutScene(Application* application, const std::string& path) {

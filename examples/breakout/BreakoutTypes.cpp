@@ -7,6 +7,8 @@
 
 #include "engine/scene/NodeTypeCatalogue.h"
 
+using namespace zeph;
+
 namespace breakout {
 
 void registerBreakoutTypes() {

@@ -6,6 +6,8 @@
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <json/value.h>
 
+using namespace zeph;
+
 namespace breakout {
 
 Brick::Brick(World* world) : Node(world) {}

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <json/value.h>
 
+using namespace zeph;
+
 namespace breakout {
 
 Paddle::Paddle(World* world) : Node(world) {}

@@ -9,9 +9,9 @@ namespace breakout {
 // (its "body" should be kinematic). Drawn as a rectangle the size of the node.
 //
 // Threads: the logic thread reads the keyboard and sets the body's velocity each tick.
-class Paddle : public Node {
+class Paddle : public zeph::Node {
 public:
-    explicit Paddle(World* world);
+    explicit Paddle(zeph::World* world);
 
     bool load(Json::Value& json) override;
     void updateSelf(sf::Time dt) override;

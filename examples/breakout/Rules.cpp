@@ -12,6 +12,8 @@
 #include <box2d/box2d.h>
 #include <json/value.h>
 
+using namespace zeph;
+
 namespace breakout {
 
 namespace {

@@ -14,9 +14,9 @@ namespace breakout {
 //
 // Threads: everything runs on the logic thread; the contact handler runs inside the physics
 // step and only marks bricks and counts, so the step's bodies are left alone.
-class Rules : public Node, public ContactHandler {
+class Rules : public zeph::Node, public zeph::ContactHandler {
 public:
-    explicit Rules(World* world);
+    explicit Rules(zeph::World* world);
     ~Rules() override;
     Rules(const Rules&) = delete;
     Rules& operator=(const Rules&) = delete;

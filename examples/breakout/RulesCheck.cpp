@@ -11,6 +11,8 @@
 #include <SFML/System/Time.hpp>
 #include <iostream>
 
+using namespace zeph;
+
 int main() {
     breakout::registerBreakoutTypes();
     std::unique_ptr<World> world = breakout::loadBreakoutScene(nullptr, "assets/breakout.json");

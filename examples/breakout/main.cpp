@@ -5,6 +5,8 @@
 #include "engine/core/Application.h"
 #include "engine/core/World.h"
 
+using namespace zeph;
+
 int main() {
     breakout::registerBreakoutTypes();
     Application application;

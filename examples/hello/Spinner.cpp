@@ -9,6 +9,8 @@
 #include <json/value.h>
 #include <ostream>
 
+using namespace zeph;
+
 Spinner::Spinner(World* world) : Node(world) {}
 
 bool Spinner::load(Json::Value& json) {

@@ -10,9 +10,9 @@
 //
 // Threads: the logic thread advances `angle` each tick; the render thread reads it while it
 // draws, so the node's own transformable is never written after loading.
-class Spinner : public Node {
+class Spinner : public zeph::Node {
 public:
-    explicit Spinner(World* world);
+    explicit Spinner(zeph::World* world);
 
     bool load(Json::Value& json) override;
     void updateSelf(sf::Time dt) override;

@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+using namespace zeph;
+
 namespace {
 
 const char* const kSceneFile = "assets/hello.json";

@@ -12,6 +12,8 @@
 #include <memory>
 #include <thread>
 
+using namespace zeph;
+
 namespace {
 
 // Counts its updates (logic thread) and draws (render thread).

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <functional>
 
+using namespace zeph;
+
 namespace {
 
 // An application whose ticks a test can watch, stop, and make "slow".

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+using namespace zeph;
+
 namespace {
 // The X server's key state is shared by every test on the display, and tests run side by side:
 // each test holds keys of its own, which no other test or the game uses.

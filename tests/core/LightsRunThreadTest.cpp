@@ -9,6 +9,8 @@
 #include <atomic>
 #include <gtest/gtest.h>
 
+using namespace zeph;
+
 namespace {
 
 // Keeps adding short-lived lights to its scene while the render thread draws it, until enough

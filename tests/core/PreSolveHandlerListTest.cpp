@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+using namespace zeph;
+
 namespace {
 
 const sf::Time tick = sf::seconds(1.0f / 60);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using namespace zeph;
+
 namespace {
 
 // Counts every deletion of the scenes it watches, and notes whether the render thread could

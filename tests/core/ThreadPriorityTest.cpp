@@ -13,6 +13,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+using namespace zeph;
+
 namespace {
 long callingThread() {
     return syscall(SYS_gettid);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using namespace zeph;
+
 namespace {
 
 const float sixtieth = 1.f / 60;

@@ -4,6 +4,8 @@
 
 #include <random>
 
+using namespace zeph;
+
 TEST(UniformRandomTest, OneDrawIsOneGeneratorOutputScaledOnto48Bits) {
     std::ranlux48 reference(7);
     UniformRandom source(10.0, 30.0, 7);

@@ -18,6 +18,8 @@
 #include <string>
 #include <thread>
 
+using namespace zeph;
+
 namespace {
 
 // Publishes, once per logic tick, what the placer holds and has committed, so that the user

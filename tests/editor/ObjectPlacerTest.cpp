@@ -16,6 +16,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+using namespace zeph;
+
 namespace {
 
 using Key = sf::Keyboard::Key;

@@ -11,6 +11,8 @@
 #include <string>
 #include <system_error>
 
+namespace zeph {
+
 // A fresh folder under the system's temporary folder, removed with everything in it when the
 // object goes. The placer writes out.json into the working directory, so the tests run it in
 // one of these (with a WorkingDirectory) and copy the object files they need into it.
@@ -57,3 +59,5 @@ inline std::string fileContent(const std::filesystem::path& path) {
 inline void writeFile(const std::filesystem::path& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
 }
+
+} // namespace zeph

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace zeph;
+
 namespace {
 
 // Each value alone in an array, so that the writer lays it out as [ value ].

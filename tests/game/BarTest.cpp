@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+using namespace zeph;
+using namespace zeph::game;
+
 namespace {
 
 // A bar `width` x 30 pixels over `steps` texture pixels, with a "full" child whose texture

@@ -7,6 +7,9 @@
 #include <memory>
 #include <vector>
 
+using namespace zeph;
+using namespace zeph::game;
+
 namespace {
 
 // A node of a chosen type with a small static body at `metres`.

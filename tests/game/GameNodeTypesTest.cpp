@@ -16,6 +16,9 @@
 #include <memory>
 #include <typeinfo>
 
+using namespace zeph;
+using namespace zeph::game;
+
 namespace {
 
 TEST(GameNodeTypesTest, EachNameMakesItsClass) {

@@ -14,6 +14,9 @@
 #include <memory>
 #include <string>
 
+using namespace zeph;
+using namespace zeph::game;
+
 namespace {
 
 const sf::Time tick = sf::seconds(1.0f / 60);

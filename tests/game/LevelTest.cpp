@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+using namespace zeph;
+using namespace zeph::game;
+
 namespace {
 
 const sf::Time tick = sf::seconds(1.0f / 60);

@@ -13,6 +13,9 @@
 #include <initializer_list>
 #include <set>
 
+using namespace zeph;
+using namespace zeph::game;
+
 namespace {
 
 const sf::Time tick = sf::seconds(1.0f / 60);

@@ -5,6 +5,9 @@
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
+using namespace zeph;
+using namespace zeph::game;
+
 namespace {
 
 const sf::Time tick = sf::seconds(1.0f / 60);

@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+using namespace zeph;
+using namespace zeph::game;
+
 namespace {
 
 // The game as it ships: the repository's own level and every file it names, loaded from the

@@ -12,6 +12,9 @@
 #include <atomic>
 #include <gtest/gtest.h>
 
+using namespace zeph;
+using namespace zeph::game;
+
 namespace {
 
 // Runs the level's spawning on every tick and kills every third spawned object by hand, until

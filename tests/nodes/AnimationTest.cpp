@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+using namespace zeph;
+
 namespace {
 
 const float sixtieth = 1.f / 60;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using namespace zeph;
+
 namespace {
 
 // What a test says the mouse does, handed to the button in place of the real mouse.

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+using namespace zeph;
+
 namespace {
 
 const sf::Time tick = sf::seconds(1.f / 60);

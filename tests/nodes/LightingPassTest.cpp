@@ -12,6 +12,8 @@
 #include <string>
 #include <sys/stat.h>
 
+using namespace zeph;
+
 namespace {
 
 const sf::Time tick = sf::seconds(1.f / 60);

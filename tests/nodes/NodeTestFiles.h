@@ -15,6 +15,8 @@
 #include <string>
 #include <unistd.h>
 
+namespace zeph {
+
 // A fresh directory below the system's temporary directory, removed with everything in it.
 class TempDir {
 public:
@@ -96,3 +98,5 @@ inline sf::Image snapshot(sf::RenderTexture& target) {
     target.display();
     return target.getTexture().copyToImage();
 }
+
+} // namespace zeph

@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+using namespace zeph;
+
 namespace {
 
 const std::string fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";

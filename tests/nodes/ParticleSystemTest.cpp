@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+using namespace zeph;
+
 namespace {
 
 const char* const spark = R"({"body": {"type": "dynamic",

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <gtest/gtest.h>
 
+using namespace zeph;
+
 namespace {
 
 const char* const particleConfig = R"({"type": "sprite", "size": [3, 3], "despawn": 0.05,

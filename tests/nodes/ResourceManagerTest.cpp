@@ -8,6 +8,8 @@
 #include <SFML/Graphics/Vertex.hpp>
 #include <gtest/gtest.h>
 
+using namespace zeph;
+
 namespace {
 
 const sf::Color magenta(255, 0, 220, 255);

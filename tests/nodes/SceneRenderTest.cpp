@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace zeph;
+
 namespace {
 
 // A small scene built from descriptions, drawn into a render texture: a plain sprite, a

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace zeph;
+
 namespace {
 
 const std::string fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using namespace zeph;
+
 namespace {
 
 std::unique_ptr<zeph::SharedTexture> checkerTexture(sf::Color first, sf::Color second) {

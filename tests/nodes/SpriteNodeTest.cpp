@@ -8,6 +8,8 @@
 #include <array>
 #include <gtest/gtest.h>
 
+using namespace zeph;
+
 namespace {
 
 class SpriteNodeTest : public ::testing::Test {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace zeph;
+
 namespace {
 
 // A sheet over the red, green, blue, yellow strip; the third cell is written as an object.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace zeph;
+
 namespace {
 
 const std::string fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";

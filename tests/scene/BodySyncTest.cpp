@@ -5,6 +5,8 @@
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
+using namespace zeph;
+
 namespace {
 
 const sf::Time tick = sf::seconds(1.0f / 60);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+using namespace zeph;
+
 namespace {
 
 // A game type registered from a static initialiser, before main and before anything else used

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <ostream>
 
+using namespace zeph;
+
 namespace {
 
 struct FileKindCase {

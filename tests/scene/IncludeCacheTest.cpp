@@ -10,6 +10,8 @@
 #include <string>
 #include <unistd.h>
 
+using namespace zeph;
+
 namespace {
 
 class IncludeCacheTest : public ::testing::Test {

@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+using namespace zeph;
+
 namespace {
 
 std::string fileContent(const std::string& path) {

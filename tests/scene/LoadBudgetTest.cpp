@@ -7,6 +7,8 @@
 
 #include <regex>
 
+using namespace zeph;
+
 namespace {
 
 int countNodes(const Node* node) {

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+using namespace zeph;
+
 namespace {
 
 struct MalformedCall {

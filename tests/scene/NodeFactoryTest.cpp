@@ -4,6 +4,8 @@
 
 #include <functional>
 
+using namespace zeph;
+
 namespace {
 
 // A node whose load fails, and a parent that records childRemoved calls.

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+using namespace zeph;
+
 namespace {
 
 struct OriginCase {

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+using namespace zeph;
+
 namespace {
 
 const sf::Time tick = sf::seconds(1.0f / 60);

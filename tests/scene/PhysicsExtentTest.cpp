@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
+using namespace zeph;
+
 namespace {
 
 // A floor 4000 pixels wide whose top is at y = 390 pixels, below the shape under test: a body

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+using namespace zeph;
+
 namespace {
 
 std::string objectWithMembers(int count) {

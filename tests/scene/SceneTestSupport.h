@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace zeph {
+
 // Loading tests run in tests/fixtures so that the paths inside fixture files ("scene/x.json")
 // resolve as they would in the game, relative to the working directory.
 class SceneTest : public testing::Test {
@@ -55,3 +57,5 @@ inline std::vector<std::string> lines(const std::string& text) {
     }
     return result;
 }
+
+} // namespace zeph

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <unistd.h>
 
+using namespace zeph;
+
 namespace {
 
 // Every way a JSON file is read refuses a named pipe with the usual message instead of

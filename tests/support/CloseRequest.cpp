@@ -2,6 +2,8 @@
 
 #include <X11/Xlib.h>
 
+namespace zeph {
+
 bool sendCloseRequest(sf::WindowHandle window) {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
@@ -19,3 +21,5 @@ bool sendCloseRequest(sf::WindowHandle window) {
     XCloseDisplay(display);
     return sent;
 }
+
+} // namespace zeph

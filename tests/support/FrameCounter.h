@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+namespace zeph {
+
 // A node that counts the frames in which it was drawn (render thread), so that a two-thread
 // test can wait until the scene around it has been drawn often enough.
 class FrameCounter : public Node {
@@ -12,3 +14,5 @@ public:
     void drawSelf(sf::RenderTarget&, sf::RenderStates, float) override { ++frames; }
     std::atomic<int> frames{0};
 };
+
+} // namespace zeph

@@ -11,6 +11,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace zeph {
+
 NamedPipe::NamedPipe(const std::string& name) {
     std::string pattern = (std::filesystem::temp_directory_path() / "zeph-pipe-XXXXXX").string();
     if (::mkdtemp(pattern.data()) != nullptr) {
@@ -54,3 +56,5 @@ bool NamedPipe::blocks(const std::function<void()>& read) const {
     rescuer.join();
     return rescued;
 }
+
+} // namespace zeph

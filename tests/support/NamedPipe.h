@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+namespace zeph {
+
 // A named pipe (FIFO) in a fresh temporary directory; both are removed with the object.
 class NamedPipe {
 public:
@@ -22,3 +24,5 @@ private:
     std::string directory;
     std::string pipePath;
 };
+
+} // namespace zeph

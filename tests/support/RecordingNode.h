@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace zeph {
+
 // What happened to a group of recording nodes, in order. Names are kept here rather than in
 // the nodes so that they can still be looked up while a node is half destroyed.
 struct Journal {
@@ -43,3 +45,5 @@ public:
     Journal* journal;
     sf::Transform lastDrawTransform;
 };
+
+} // namespace zeph

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <thread>
 
+namespace zeph {
+
 Json::Value parseJson(const std::string& text) {
     Json::Value value;
     Json::Reader reader;
@@ -48,3 +50,5 @@ bool waitFor(const std::function<bool()>& condition) {
     }
     return true;
 }
+
+} // namespace zeph

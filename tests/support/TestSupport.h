@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+namespace zeph {
+
 // Parses `text` (comments allowed); a test with malformed JSON text fails here.
 Json::Value parseJson(const std::string& text);
 
@@ -46,3 +48,5 @@ private:
     std::streambuf* previousDiagnostics;
     std::streambuf* previous;
 };
+
+} // namespace zeph

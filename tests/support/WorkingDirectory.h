@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+namespace zeph {
+
 // Runs the code in its scope with `path` as the working directory, where the engine looks for
 // its asset files; the previous directory is restored afterwards.
 class WorkingDirectory {
@@ -21,3 +23,5 @@ public:
 private:
     std::filesystem::path previous;
 };
+
+} // namespace zeph

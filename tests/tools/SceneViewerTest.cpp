@@ -14,6 +14,9 @@
 #include <gtest/gtest.h>
 #include <string>
 
+using namespace zeph;
+using namespace zeph::game;
+
 namespace {
 
 class SceneViewerTest : public testing::Test {

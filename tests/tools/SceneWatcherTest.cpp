@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+using namespace zeph;
+
 namespace {
 
 struct IncludeCase {

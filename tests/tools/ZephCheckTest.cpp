@@ -22,6 +22,9 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace zeph;
+using namespace zeph::game;
+
 namespace {
 
 const std::string dir = "tests/fixtures/check/";

@@ -12,6 +12,8 @@
 #include <set>
 #include <sstream>
 
+namespace zeph {
+
 using keytable::KeyGroup;
 using keytable::KeySpec;
 using keytable::Range;
@@ -499,3 +501,5 @@ bool writeFormatDocs(const std::string& directory) {
     }
     return true;
 }
+
+} // namespace zeph

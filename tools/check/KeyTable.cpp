@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <sstream>
 
+namespace zeph {
+
 namespace keytable {
 
 namespace {
@@ -563,3 +565,5 @@ std::string kindText(const KeySpec& key) {
 }
 
 } // namespace keytable
+
+} // namespace zeph

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace zeph {
+
 // The one description of the scene format: every key each node type and each sub-object reads,
 // with its JSON type, default, unit, meaning and an example. zeph-check validates files against
 // it and the format reference and the JSON Schema are generated from it, so the three cannot
@@ -58,3 +60,5 @@ const std::vector<std::string>& originNames();
 std::string kindText(const KeySpec& key);
 
 } // namespace keytable
+
+} // namespace zeph

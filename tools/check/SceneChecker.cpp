@@ -20,6 +20,8 @@
 #include <sstream>
 #include <unistd.h>
 
+namespace zeph {
+
 using keytable::KeySpec;
 using keytable::Range;
 using keytable::ValueKind;
@@ -1200,3 +1202,5 @@ void SceneChecker::checkParticleConfig(const Scope& scope, const Json::Value& va
     }
     checkNode(Scope{source, "", scope.pixelToMeter}, source->root, true);
 }
+
+} // namespace zeph

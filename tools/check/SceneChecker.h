@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace zeph {
+
 class MassCheck;
 
 // One problem found in a file: where it is, the JSON path of the key and what is wrong.
@@ -98,3 +100,5 @@ private:
 std::size_t editDistance(const std::string& a, const std::string& b);
 // The candidate nearest to `name`, when it is near enough to be a likely misspelling.
 std::string nearestName(const std::string& name, const std::vector<std::string>& candidates);
+
+} // namespace zeph

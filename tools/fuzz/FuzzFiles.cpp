@@ -7,6 +7,8 @@
 #include <iostream>
 #include <unistd.h>
 
+using namespace zeph;
+
 namespace fuzzfiles {
 
 void enterScratchDirectory(const char* target) {

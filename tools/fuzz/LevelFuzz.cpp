@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <memory>
 
+using namespace zeph;
+using namespace zeph::game;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzfiles::enterScratchDirectory("level-fuzz");
     fuzzfiles::keepGraphicsContext();

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+using namespace zeph;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzfiles::enterScratchDirectory("particles-fuzz");
     fuzzfiles::keepGraphicsContext();

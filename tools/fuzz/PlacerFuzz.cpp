@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+using namespace zeph;
+
 namespace {
 
 ObjectPlacer* findPlacer(Node& node) {

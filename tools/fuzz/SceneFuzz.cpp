@@ -19,6 +19,8 @@
 #include <string>
 #include <unistd.h>
 
+using namespace zeph;
+
 namespace {
 
 // Ticks each scene runs; ZEPH_FUZZ_TICKS overrides it when replaying an input.

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+using namespace zeph;
+
 namespace {
 
 sf::RenderTexture* target = nullptr;

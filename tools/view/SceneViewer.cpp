@@ -8,6 +8,8 @@
 
 #include <ostream>
 
+namespace zeph {
+
 namespace {
 
 Node* loadWorld(Application* application, const std::string& path, Json::Value& description) {
@@ -43,7 +45,7 @@ Node* loadViewedScene(Application* application, const std::string& path) {
         diagnostics() << "Scene file '" << path << "' does not hold an object" << std::endl;
         return nullptr;
     }
-    if (const zeph::SceneTypeSpec* sceneType = zeph::findSceneType(description)) {
+    if (const SceneTypeSpec* sceneType = findSceneType(description)) {
         return sceneType->loader(application, path);
     }
     if (description.isMember("type")) {
@@ -90,3 +92,5 @@ bool SceneViewer::reloadIfChanged() {
     diagnostics() << "Reloaded " << sceneWatcher.sceneFile() << std::endl;
     return true;
 }
+
+} // namespace zeph

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace zeph {
+
 class Node;
 
 // Builds the scene the viewer shows for the file at `path`, for `application`:
@@ -42,3 +44,5 @@ private:
     // Ticks since the files were last checked; logic thread only.
     int ticksSinceCheck = 0;
 };
+
+} // namespace zeph

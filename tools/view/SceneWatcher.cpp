@@ -6,6 +6,8 @@
 #include <sstream>
 #include <system_error>
 
+namespace zeph {
+
 namespace {
 
 void collectIncludes(const Json::Value& value, std::vector<std::string>& out) {
@@ -97,3 +99,5 @@ SceneWatcher::Time SceneWatcher::modificationTime(const std::string& file) {
     const auto time = std::filesystem::last_write_time(file, error);
     return error ? Time() : Time(time);
 }
+
+} // namespace zeph

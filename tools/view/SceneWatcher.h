@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace zeph {
+
 // Every "childData" file name in `description`, at any depth, in document order.
 std::vector<std::string> includedFiles(const Json::Value& description);
 
@@ -41,3 +43,5 @@ private:
     // Modification time of each of `watched` at the last rescan; empty for a missing file.
     std::vector<Time> noted;
 };
+
+} // namespace zeph
