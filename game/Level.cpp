@@ -155,10 +155,17 @@ void Level::spawnObject(const std::string& file, UniformRandom& xRandom,
     if (objectsNode == nullptr) {
         return;
     }
-    Node* node = loadNodeFile(objectsNode, file);
-    if (node == nullptr) {
+    // A file that failed is skipped until it changes: an object file too dense to parse would
+    // otherwise be read and parsed again on every pass.
+    if (failedSpawnFiles.unchangedSinceFailure(file)) {
         return;
     }
+    Node* node = loadNodeFile(objectsNode, file);
+    if (node == nullptr) {
+        failedSpawnFiles.recordFailure(file);
+        return;
+    }
+    failedSpawnFiles.forget(file);
     node->setPosition(xRandom.nextFloat(), kSpawnHeight);
     const float angle = angleRandom.nextFloat();
     if (node->body != nullptr) {

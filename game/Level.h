@@ -2,6 +2,7 @@
 
 #include "engine/core/UniformRandom.h"
 #include "engine/core/World.h"
+#include "engine/scene/FailedFiles.h"
 #include "engine/scene/NodeDestroyListener.h"
 
 #include <SFML/Window/Keyboard.hpp>
@@ -103,6 +104,8 @@ private:
     void showScore();
 
     ObjectsNodeWatch objectsNodeWatch{*this};
+    // Object files that failed to spawn: not read again (nor reported again) until they change.
+    zeph::FailedFiles failedSpawnFiles;
 };
 
 // Builds a Level from the scene file at `path` for `application`: the World's settings, the

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <iostream>
 #include <mutex>
+#include <vector>
 
 namespace zeph {
 
@@ -30,10 +31,36 @@ sf::Vector2f rounded(sf::Vector2f point) {
     return {std::roundf(point.x), std::roundf(point.y)};
 }
 
+// Whether `node` or a node below it is an object placer.
+bool holdsPlacer(Node& node) {
+    std::vector<Node*> pending{&node};
+    while (!pending.empty()) {
+        Node* next = pending.back();
+        pending.pop_back();
+        if (dynamic_cast<ObjectPlacer*>(next) != nullptr) {
+            return true;
+        }
+        pending.insert(pending.end(), next->children.begin(), next->children.end());
+    }
+    return false;
+}
+
 Json::Value emptyDocument() {
     Json::Value document(Json::objectValue);
     document["children"] = Json::Value(Json::arrayValue);
     return document;
+}
+
+// The start of the line that tells which step of a save failed.
+const char* saveFailure(FileReplaceStep step) {
+    switch (step) {
+    case FileReplaceStep::write:
+        return "Could not write out file: ";
+    case FileReplaceStep::rename:
+        return "Could not rename the written file to out.json: ";
+    default:
+        return "Could not open out file: ";
+    }
 }
 
 } // namespace
@@ -105,6 +132,14 @@ void ObjectPlacer::placeAt(float x, float y) {
     if (node == nullptr) {
         return;
     }
+    // A placed placer would listen to the same clicks and place again: placers that place
+    // placers grow without bound, doubling with every click.
+    if (holdsPlacer(*node)) {
+        diagnostics() << "Object file '" << file
+                      << "' holds an object placer; placers do not place placers" << std::endl;
+        delete node;
+        return;
+    }
     addChild(node);
     node->setSourceFile(file);
     node->setPosition(x, y);
@@ -153,9 +188,7 @@ bool ObjectPlacer::hasCommittedObjects() const {
 bool ObjectPlacer::save() {
     const FileReplaceResult result = replaceFile(outFile, styledJson(document) + "\n");
     if (!result.ok()) {
-        diagnostics() << (result.opened ? "Could not write out file: "
-                                        : "Could not open out file: ")
-                      << std::strerror(result.error) << std::endl;
+        diagnostics() << saveFailure(result.step) << std::strerror(result.error) << std::endl;
         return false;
     }
     std::cout << "Successfully saved to out.json" << std::endl;

@@ -47,12 +47,16 @@ public:
     bool load(Json::Value& json) override;
 
     // Commits the held object, then creates one from the selected file at (x, y), in pixels,
-    // and holds it. Creates nothing when there is no file to select or the file fails.
+    // and holds it. Creates nothing when there is no file to select or the file fails, and
+    // (with one line) when the file holds an object placer: a placed placer would hear the same
+    // clicks and place again.
     void placeAt(float x, float y);
     // Removes the held object without committing it; nothing happens when none is held.
     void dropHeld();
     // Writes `document` to "out.json", replacing the old file only once the new one is
-    // complete. On failure one line on the diagnostics stream, and `document` stays for a later
+    // complete. On failure one line on the diagnostics stream naming the step that failed
+    // ("Could not open out file: ", "Could not write out file: " or "Could not rename the
+    // written file to out.json: ", then the system's reason), and `document` stays for a later
     // save. True when saved.
     bool save();
 

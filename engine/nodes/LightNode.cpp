@@ -225,6 +225,10 @@ bool LightNode::load(Json::Value& json) {
     }
     readColor(json);
     radius = readNonNegative(json, "radius", 200.f);
+    if (world != nullptr && !std::isfinite(pixelsToMetres(radius, world->pixelToMeter))) {
+        jsonread::reportWrongType("radius", "a number that stays finite in metres");
+        radius = 200.f;
+    }
     const float first = degreesToRadians(jsonread::readFloat(json, "angle", 0.f));
     if (std::isfinite(first)) {
         angle = first;
@@ -293,13 +297,20 @@ void LightNode::updateSelf(sf::Time) {
         return;
     }
     const sf::Vector2f position = getWorldPosition();
-    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !inView(position) ||
-        insideBlockingFixture(position)) {
+    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !reachable(position) ||
+        !inView(position) || insideBlockingFixture(position)) {
         hidden = true;
         return;
     }
     hidden = false;
     castRays(position);
+}
+
+bool LightNode::reachable(sf::Vector2f position) const {
+    // Finite pixels can still be beyond any float in metres when the world has few pixels
+    // per metre; rays and queries need finite ends.
+    const b2AABB reach = reachOf(position, radius, world->pixelToMeter);
+    return reach.lowerBound.IsValid() && reach.upperBound.IsValid();
 }
 
 bool LightNode::inView(sf::Vector2f position) const {
@@ -358,7 +369,8 @@ float LightNode::ReportFixture(b2Fixture* fixture, const b2Vec2&, const b2Vec2&,
 
 void LightNode::drawLight(sf::RenderTarget& target, sf::RenderStates states) {
     std::lock_guard<std::recursive_mutex> lock(transformMutex);
-    if (!updatedOnce || hidden || !render || !parentRendered() || segmentCount < 2 || world == nullptr) {
+    if (!updatedOnce || hidden || !render || !parentRendered() || segmentCount < 2 ||
+        world == nullptr) {
         return;
     }
     states.transform.translate(drawPosition() - world->viewTopLeft(target));

@@ -76,6 +76,9 @@ private:
     // Keeps the light in the lighting pass of the world it is in now.
     void followWorld();
     bool parentRendered() const;
+    // Whether the light's reach around `position` comes out finite in metres; a light out of
+    // reach is hidden.
+    bool reachable(sf::Vector2f position) const;
     bool inView(sf::Vector2f position) const;
     bool insideBlockingFixture(sf::Vector2f position);
     void castRays(sf::Vector2f position);

@@ -5,6 +5,7 @@
 #include "engine/scene/JsonFiles.h"
 #include "engine/scene/JsonRead.h"
 #include "engine/scene/NodeFactory.h"
+#include "engine/scene/PhysicsGuards.h"
 #include "engine/scene/PhysicsRead.h"
 #include "engine/scene/Units.h"
 
@@ -27,10 +28,6 @@ struct EmissionSources {
     UniformRandom speedY;
     UniformRandom spin;
 };
-
-b2Vec2 toMetres(sf::Vector2f pixels, float pixelToMeter) {
-    return {pixelsToMetres(pixels.x, pixelToMeter), pixelsToMetres(pixels.y, pixelToMeter)};
-}
 
 } // namespace
 
@@ -119,9 +116,23 @@ sf::Vector3f ParticleSystem::readVelocity(const Json::Value& json, const char* k
             }
         }
     }
+    // A finite speed in pixels can still be beyond any float in metres (a world of very few
+    // pixels per metre); the random draws between the two limits must stay finite too.
     const float pixels = scale();
-    return {pixelsToMetres(parts[0], pixels), pixelsToMetres(parts[1], pixels),
-            degreesToRadians(parts[2])};
+    const float metres[2] = {pixelsToMetres(parts[0], pixels), pixelsToMetres(parts[1], pixels)};
+    const float missingMetres[2] = {pixelsToMetres(missingPixels.x, pixels),
+                                    pixelsToMetres(missingPixels.y, pixels)};
+    sf::Vector3f velocity(metres[0], metres[1], degreesToRadians(parts[2]));
+    if (!std::isfinite(metres[0]) || !std::isfinite(metres[1])) {
+        jsonread::reportWrongType(key, "an array of numbers that stay finite in metres");
+        velocity.x = missingMetres[0];
+        velocity.y = missingMetres[1];
+    } else if (!withinPhysicsExtent(metres[0]) || !withinPhysicsExtent(metres[1])) {
+        reportBeyondPhysicsExtent(key, "using the default");
+        velocity.x = missingMetres[0];
+        velocity.y = missingMetres[1];
+    }
+    return velocity;
 }
 
 int ParticleSystem::enclosingSystems() const {
@@ -189,7 +200,9 @@ bool ParticleSystem::addParticle() {
         std::lock_guard<std::recursive_mutex> lock(transformMutex);
         ownPosition = getPosition();
     }
-    particle->body->SetTransform(toMetres(ownPosition, scale()), 0.f);
+    // A particle is placed where it is launched; until then a system out of the physics
+    // world's reach parks its particles at the origin.
+    particle->body->SetTransform(emissionPoint(ownPosition).value_or(b2Vec2_zero), 0.f);
     particle->active = false;
     particle->body->SetEnabled(false);
     pool.push_back(particle);
@@ -229,6 +242,18 @@ void ParticleSystem::updateSelf(sf::Time dt) {
 
     // At most one round of the pool per update: a particle launched twice in one update only
     // wastes its first launch, and an absurd rate would otherwise spend the tick relaunching.
+    const std::optional<b2Vec2> from =
+        pending >= 1 ? emissionPoint(getWorldPosition()) : std::optional<b2Vec2>(b2Vec2_zero);
+    if (!from) {
+        if (!outOfReachReported) {
+            diagnostics() << "Particle system at a position beyond the physics world's reach, no "
+                             "particles launched"
+                          << std::endl;
+            outOfReachReported = true;
+        }
+        pending -= std::floor(pending);
+        return;
+    }
     const std::size_t launchable =
         std::min<std::size_t>({pool.size(), particleCount, maxParticleCount});
     std::size_t emitted = 0;
@@ -241,7 +266,7 @@ void ParticleSystem::updateSelf(sf::Time dt) {
         const float speedX = sources.speedX.nextFloat();
         const float speedY = sources.speedY.nextFloat();
         const float spin = sources.spin.nextFloat();
-        launch(*particle, direction, speedX, speedY, spin);
+        launch(*particle, *from, direction, speedX, speedY, spin);
         ++emitted;
         pending -= 1;
     }
@@ -269,14 +294,24 @@ Node* ParticleSystem::takeNextParticle() {
     return nullptr;
 }
 
-void ParticleSystem::launch(Node& particle, float direction, float speedX, float speedY,
-                            float spin) {
+std::optional<b2Vec2> ParticleSystem::emissionPoint(sf::Vector2f pixels) const {
+    const float pixelToMeter = scale();
+    const b2Vec2 metres(pixelsToMetres(pixels.x, pixelToMeter),
+                        pixelsToMetres(pixels.y, pixelToMeter));
+    if (!physicsread::isFinite(metres) || !withinPhysicsExtent(metres)) {
+        return std::nullopt;
+    }
+    return metres;
+}
+
+void ParticleSystem::launch(Node& particle, const b2Vec2& from, float direction, float speedX,
+                            float speedY, float spin) {
     b2Body& body = *particle.body;
     particle.active = true;
     if (!body.IsEnabled()) {
         body.SetEnabled(true);
     }
-    body.SetTransform(toMetres(getWorldPosition(), scale()), direction);
+    body.SetTransform(from, direction);
     body.SetLinearVelocity(b2Vec2(std::cos(direction) * speedX, std::sin(direction) * speedY));
     body.SetAngularVelocity(spin);
 }

@@ -4,8 +4,10 @@
 #include "engine/scene/Node.h"
 
 #include <SFML/System/Vector3.hpp>
+#include <box2d/b2_math.h>
 #include <cstdint>
 #include <json/value.h>
+#include <optional>
 #include <vector>
 
 namespace zeph {
@@ -104,7 +106,14 @@ private:
     void removeLastParticle();
     // The next particle to emit, skipping particles marked dead; null when there is none.
     Node* takeNextParticle();
-    void launch(Node& particle, float direction, float speedX, float speedY, float spin);
+    // The system's position `pixels` in metres; null when it does not come out finite and
+    // within the physics extent (a far position in a world of few pixels per metre).
+    std::optional<b2Vec2> emissionPoint(sf::Vector2f pixels) const;
+    void launch(Node& particle, const b2Vec2& from, float direction, float speedX, float speedY,
+                float spin);
+
+    // The position out of reach has been reported; it is reported once per system.
+    bool outOfReachReported = false;
 };
 
 } // namespace zeph

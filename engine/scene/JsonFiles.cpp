@@ -4,6 +4,7 @@
 #include "engine/scene/FileCheck.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <json/reader.h>
@@ -16,6 +17,45 @@ namespace {
 // Scene files are a few kilobytes; anything near this is a mistake or an attack, and reading
 // it whole would take the machine's memory.
 constexpr std::uintmax_t maxJsonFileBytes = std::uintmax_t{64} * 1024 * 1024;
+
+// A JSON document's memory is not bounded by its size: every value costs the parser some 170
+// bytes however few characters it takes ("[]," is three), so a file well under the size limit
+// could take gigabytes. Documents are refused before parsing beyond this many values, which
+// is some ten times the largest scene a designer writes by hand.
+constexpr std::size_t maxJsonValues = 1000000;
+
+// The number of values and members of a JSON text, counted as the brackets and commas outside
+// strings and comments: each container opens with one, and each further element or member
+// follows one. Counting stops past `limit`. Malformed text is counted the same way; the parser
+// rejects it afterwards.
+std::size_t countJsonValues(const std::string& text, std::size_t limit) {
+    std::size_t count = 0;
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size && count <= limit; ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            for (++i; i < size && text[i] != '"'; ++i) {
+                if (text[i] == '\\') {
+                    ++i;
+                }
+            }
+        } else if (c == '/' && i + 1 < size && text[i + 1] == '/') {
+            i = text.find('\n', i);
+            if (i == std::string::npos) {
+                break;
+            }
+        } else if (c == '/' && i + 1 < size && text[i + 1] == '*') {
+            i = text.find("*/", i + 2);
+            if (i == std::string::npos) {
+                break;
+            }
+            ++i;
+        } else if (c == '[' || c == '{' || c == ',') {
+            ++count;
+        }
+    }
+    return count;
+}
 
 void reportOpenFailure(const std::string& path, int error) {
     diagnostics() << "Could not open config file '" << path << "': " << std::strerror(error)
@@ -61,6 +101,12 @@ bool loadJsonFile(const std::string& path, Json::Value& out) {
         out = Json::Value();
         return false;
     }
+    if (countJsonValues(text, maxJsonValues) > maxJsonValues) {
+        diagnostics() << "Config file '" << path << "' is too dense (more than " << maxJsonValues
+                      << " values)" << std::endl;
+        out = Json::Value();
+        return false;
+    }
     Json::Reader reader;
     bool parsed = false;
     std::string messages;
@@ -79,7 +125,9 @@ bool loadJsonFile(const std::string& path, Json::Value& out) {
         return true;
     }
     out = Json::Value();
-    diagnostics() << "Couldn't parse config" << std::endl << messages << std::endl << text << std::endl;
+    diagnostics() << "Couldn't parse config" << std::endl
+                  << messages << std::endl
+                  << text << std::endl;
     return false;
 }
 

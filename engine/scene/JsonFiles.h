@@ -7,7 +7,9 @@ namespace zeph {
 
 // Parses the JSON file at `path` (comments allowed) into `out`. On failure prints what went
 // wrong on standard error (the system's error text, or the parser's messages followed by the
-// file's content) and returns false.
+// file's content) and returns false. Files beyond 64 MiB, and documents of more than a million
+// values (which would take the parser's memory whatever their size), are refused unparsed with
+// one line.
 bool loadJsonFile(const std::string& path, Json::Value& out);
 
 // Writes the members of `source` over `target`: members that are objects on both sides are

@@ -2,8 +2,10 @@
 
 #include "engine/core/World.h"
 #include "engine/scene/BodyBuilder.h"
+#include "engine/scene/Diagnostics.h"
 #include "engine/scene/JsonRead.h"
 #include "engine/scene/NodeDestroyListener.h"
+#include "engine/scene/PhysicsGuards.h"
 #include "engine/scene/PresentKeys.h"
 #include "engine/scene/Units.h"
 
@@ -11,6 +13,7 @@
 #include <box2d/box2d.h>
 #include <cstring>
 #include <json/value.h>
+#include <ostream>
 #include <typeinfo>
 
 namespace zeph {
@@ -243,7 +246,9 @@ void Node::loadOrigin(const Json::Value& origin) {
     setOrigin(aligned.x, aligned.y);
 }
 
-NodeType Node::getType() const { return NodeType::Node; }
+NodeType Node::getType() const {
+    return NodeType::Node;
+}
 
 void Node::setSize(float width, float height) {
     const OriginPoint aligned =
@@ -252,7 +257,9 @@ void Node::setSize(float width, float height) {
     size = {width, height};
 }
 
-void Node::setFlipped(bool newFlipped) { flipped = newFlipped; }
+void Node::setFlipped(bool newFlipped) {
+    flipped = newFlipped;
+}
 
 void Node::updateSelf(sf::Time) {}
 
@@ -325,8 +332,15 @@ void Node::setPosition(float x, float y) {
     std::lock_guard<std::recursive_mutex> lock(transformMutex);
     if (body != nullptr) {
         const float scale = world->pixelToMeter;
-        body->SetTransform(b2Vec2(pixelsToMetres(x, scale), pixelsToMetres(y, scale)),
-                           body->GetAngle());
+        const b2Vec2 metres(pixelsToMetres(x, scale), pixelsToMetres(y, scale));
+        // A finite position in pixels may lie beyond any float in metres, or beyond what the
+        // physics library handles; the body then stays where it is.
+        if (!withinPhysicsExtent(metres)) {
+            diagnostics() << "Position (" << x << ", " << y
+                          << ") is beyond the physics world's reach, body not moved" << std::endl;
+            return;
+        }
+        body->SetTransform(metres, body->GetAngle());
     } else {
         sf::Transformable::setPosition(x, y);
     }
@@ -363,6 +377,8 @@ void Node::applyBodyTransform() {
     sf::Transformable::setPosition(bodyPosition);
 }
 
-void Node::setSourceFile(std::string path) { sourceFile = std::move(path); }
+void Node::setSourceFile(std::string path) {
+    sourceFile = std::move(path);
+}
 
 } // namespace zeph

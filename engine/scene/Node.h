@@ -93,7 +93,9 @@ public:
     Node* findChild(const std::string& identifier);
     sf::Transform getGlobalTransform();
     sf::Vector2f getWorldPosition();
-    // Moves the body when there is one, else the transformable; hides the inherited setter.
+    // Moves the body when there is one, else the transformable; hides the inherited setter. A
+    // body is left where it is, with one line, when the position in metres would not be finite
+    // or would lie beyond the physics extent.
     void setPosition(float x, float y);
     // The same for a point.
     void setPosition(const sf::Vector2f& position) { setPosition(position.x, position.y); }

@@ -16,15 +16,20 @@ using jsonread::reportWrongType;
 
 namespace {
 
-// A number that must come out finite after `convert` and at least `minimum`. An absent key
-// gives the fallback as it is; a value of the wrong type gives the converted fallback.
+// A number that must come out finite after `convert` and at least `minimum`. The fallback is
+// already in converted units: an absent key, a value of the wrong type and an unusable number
+// all give it as it is.
 template <class Convert>
 float readChecked(const Json::Value* value, const char* key, float fallback, Convert convert,
                   float minimum) {
     if (value == nullptr) {
         return fallback;
     }
-    const float number = convert(jsonread::asFloat(*value, key, fallback));
+    if (!value->isNumeric()) {
+        reportWrongType(key, "a number");
+        return fallback;
+    }
+    const float number = convert(value->asFloat());
     if (!std::isfinite(number)) {
         reportWrongType(key, "a finite number");
         return fallback;

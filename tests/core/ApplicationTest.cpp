@@ -2,8 +2,10 @@
 #include "support/RecordingNode.h"
 #include "support/TestSupport.h"
 
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using namespace zeph;
 
@@ -239,7 +241,57 @@ TEST_F(ApplicationTest, KeysReachListenersInOrderOnlyWhileFocused) {
 
     app.handleEvent(simpleEvent(sf::Event::GainedFocus));
     app.handleEvent(keyEvent(sf::Keyboard::Up));
-    EXPECT_EQ(staying.keys, (std::vector<sf::Keyboard::Key>{sf::Keyboard::Right, sf::Keyboard::Up}));
+    EXPECT_EQ(staying.keys,
+              (std::vector<sf::Keyboard::Key>{sf::Keyboard::Right, sf::Keyboard::Up}));
+}
+
+// The listeners of one event are those registered when it arrives: one added during the
+// dispatch is first called for the next event, one removed before its turn is not called (it
+// may already be gone), and the others keep their order.
+TEST_F(ApplicationTest, ListenersAddedOrRemovedDuringADispatchTakeEffectFromTheNextEvent) {
+    struct Changing : KeyListener {
+        std::vector<std::string>* calls = nullptr;
+        std::string name;
+        std::function<void()> onCall;
+        void keyPressed(const sf::Event::KeyEvent&) override {
+            calls->push_back(name);
+            if (onCall) {
+                onCall();
+            }
+        }
+    };
+    std::vector<std::string> calls;
+    Changing first, second, third, added, addedAgain;
+    for (auto* entry : {&first, &second, &third, &added, &addedAgain}) {
+        entry->calls = &calls;
+    }
+    first.name = "first";
+    second.name = "second";
+    third.name = "third";
+    added.name = "added";
+    addedAgain.name = "addedAgain";
+    // The first adds a listener and removes the third; the added one adds another in turn,
+    // as a listener registering a copy of itself on every call would.
+    bool firstCalled = false;
+    first.onCall = [&] {
+        if (!firstCalled) {
+            firstCalled = true;
+            app.keyListeners.push_back(&added);
+            app.keyListeners.remove(&third);
+        }
+    };
+    added.onCall = [&] { app.keyListeners.push_back(&addedAgain); };
+    app.keyListeners = {&first, &second, &third};
+
+    app.handleEvent(keyEvent(sf::Keyboard::A));
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(app.keyListeners, (std::list<KeyListener*>{&first, &second, &added}));
+
+    calls.clear();
+    app.handleEvent(keyEvent(sf::Keyboard::B));
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second", "added"}));
+    EXPECT_EQ(app.keyListeners, (std::list<KeyListener*>{&first, &second, &added, &addedAgain}));
+    app.keyListeners.clear();
 }
 
 TEST_F(ApplicationTest, MouseButtonsReachListenersOnlyWhileFocused) {

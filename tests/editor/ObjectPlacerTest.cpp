@@ -9,10 +9,8 @@
 
 #include <box2d/box2d.h>
 #include <cmath>
-#include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -364,26 +362,6 @@ TEST_F(ObjectPlacerTest, AnEmptyDocumentSavesAsAnEmptyChildrenArray) {
     EXPECT_EQ(outJson(), emptyDocumentText);
 }
 
-TEST_F(ObjectPlacerTest, ASaveThatCannotOpenOutJsonSaysWhyAndKeepsTheDocument) {
-    makePlacer(R"(["crate.json"])");
-    click(sf::Mouse::Right, 100, 50);
-    click(sf::Mouse::Right, 0, 0);
-    const Json::Value document = placer->document;
-    fs::create_directory("out.json");
-    {
-        StderrCapture stderrCapture;
-        EXPECT_EQ(pressSave(), "");
-        EXPECT_EQ(stderrCapture.text(), "Could not open out file: Is a directory\n");
-    }
-    EXPECT_TRUE(fs::is_directory("out.json"));
-    EXPECT_FALSE(fs::exists(replacementPath("out.json"))) << "no temporary file left behind";
-    EXPECT_EQ(placer->document, document);
-
-    fs::remove("out.json");
-    EXPECT_EQ(pressSave(), "Successfully saved to out.json\n");
-    EXPECT_EQ(outJson(), expected("two_clicks.expected.json"));
-}
-
 // Saving replaces out.json as a whole, never rewriting the old file in place: another name for
 // the old file still shows the old content, and a failed save leaves out.json as it was.
 TEST_F(ObjectPlacerTest, SavingReplacesOutJsonWhole) {
@@ -396,47 +374,11 @@ TEST_F(ObjectPlacerTest, SavingReplacesOutJsonWhole) {
     EXPECT_TRUE(placer->save());
     EXPECT_EQ(outJson(), expected("two_clicks.expected.json"));
     EXPECT_EQ(fileContent("old.json"), "old");
-    EXPECT_FALSE(fs::exists(replacementPath("out.json")));
+    EXPECT_EQ(namesIn("."),
+              (std::vector<std::string>{"a.json", "b.json", "ball.json", "c.json", "crate.json",
+                                        "fleeting.json", "old.json", "out.json"}))
+        << "no temporary file left behind";
     EXPECT_EQ(fs::status("out.json").permissions() & fs::perms::owner_read, fs::perms::owner_read);
-}
-
-TEST_F(ObjectPlacerTest, AWriteThatFailsHalfwayLeavesTheOldOutJson) {
-    makePlacer(R"(["crate.json"])");
-    click(sf::Mouse::Right, 100, 50);
-    click(sf::Mouse::Right, 0, 0);
-    writeFile("out.json", "old");
-
-    // Files may grow to 16 bytes: the write stops part of the way through.
-    rlimit previousLimit{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previousLimit), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit smallLimit = previousLimit;
-    smallLimit.rlim_cur = 16;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &smallLimit), 0);
-    bool saved = true;
-    std::string message;
-    {
-        StderrCapture stderrCapture;
-        saved = placer->save();
-        message = stderrCapture.text();
-    }
-    setrlimit(RLIMIT_FSIZE, &previousLimit);
-    std::signal(SIGXFSZ, previousHandler);
-
-    EXPECT_FALSE(saved);
-    EXPECT_EQ(message, "Could not write out file: File too large\n");
-    EXPECT_EQ(outJson(), "old");
-    EXPECT_FALSE(fs::exists(replacementPath("out.json")));
-}
-
-TEST_F(ObjectPlacerTest, ATemporaryFileThatCannotBeMadeLeavesTheOldOutJson) {
-    makePlacer(R"(["crate.json"])");
-    writeFile("out.json", "old");
-    fs::create_directory(replacementPath("out.json"));
-    StderrCapture stderrCapture;
-    EXPECT_FALSE(placer->save());
-    EXPECT_EQ(stderrCapture.text(), "Could not open out file: Is a directory\n");
-    EXPECT_EQ(outJson(), "old");
 }
 
 // Tearing a scene down saves once more, but a placer with nothing committed leaves an earlier

@@ -11,10 +11,13 @@
 #include "support/WorkingDirectory.h"
 
 #include <box2d/box2d.h>
+#include <cstdio>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace zeph;
@@ -307,6 +310,44 @@ TEST_F(LevelTest, SpawnFilesThatFailAreSkipped) {
     level->update(tick);
     EXPECT_EQ(spawned(*level), std::vector<std::string>{"a"});
     EXPECT_NE(capture.text().find("drops/missing.json"), std::string::npos);
+    // Reported once: the next pass passes over them quietly.
+    StderrCapture again;
+    level->spawnTimer = 0;
+    level->update(tick);
+    EXPECT_EQ(spawned(*level), (std::vector<std::string>{"a", "a"}));
+    EXPECT_EQ(again.text(), "");
+}
+
+// An object file that fails is reported on the pass that drew it and then left alone until it
+// changes: a file too dense to parse is not read and counted again on every pass.
+TEST_F(LevelTest, AnObjectFileThatFailedIsNotReadAgainUntilItChanges) {
+    const std::string path =
+        testing::TempDir() + "zeph_dense_drop_" + std::to_string(::getpid()) + ".json";
+    {
+        std::string pad = "[]";
+        for (int i = 1; i < 500001; ++i) {
+            pad += ",[]";
+        }
+        std::ofstream(path) << R"({"type":"node","pad":[)" << pad << "]}";
+    }
+    auto level = levelFrom(R"({"objects": [[1.0, ")" + path + R"("], [1.0, "drops/a.json"]],
+        "children": [{"type": "node", "identifier": "objects"}]})");
+    const auto pass = [&] {
+        StderrCapture capture;
+        level->spawnTimer = 0;
+        level->update(tick);
+        return capture.text();
+    };
+    EXPECT_EQ(pass(), "Config file '" + path + "' is too dense (more than 1000000 values)\n");
+    EXPECT_EQ(spawned(*level), std::vector<std::string>{"a"});
+    EXPECT_EQ(pass(), "");
+    EXPECT_EQ(pass(), "");
+    EXPECT_EQ(spawned(*level), (std::vector<std::string>{"a", "a", "a"}));
+
+    std::ofstream(path) << R"({"type": "node", "identifier": "fixed"})";
+    EXPECT_EQ(pass(), "");
+    EXPECT_EQ(spawned(*level), (std::vector<std::string>{"a", "a", "a", "fixed", "a"}));
+    std::remove(path.c_str());
 }
 
 TEST_F(LevelTest, LoadLevelBuildsTheLevelAndItsChildren) {

@@ -124,6 +124,44 @@ TEST(LightNodeTest, OutOfRangeValuesAreReportedAndBounded) {
     }
 }
 
+// In a world of few pixels per metre a finite radius or position in pixels can be beyond any
+// float in metres: the radius falls back with one line, and a light out of reach is hidden
+// instead of casting rays with infinite ends.
+TEST(LightNodeTest, ValuesThatTurnInfiniteInMetresAreRefused) {
+    World world(nullptr);
+    Json::Value settings = parseJson(R"({"pixelToMeter": 0.001})");
+    ASSERT_TRUE(world.load(settings));
+    {
+        Json::Value json = parseJson(R"({"radius": 3.4e38})");
+        LightNode light(&world);
+        StderrCapture capture;
+        ASSERT_TRUE(light.load(json));
+        EXPECT_EQ(
+            capture.text(),
+            "Key 'radius' should be a number that stays finite in metres, using the default\n");
+        EXPECT_EQ(light.radius, 200.f);
+    }
+    const struct {
+        const char* description;
+        bool hidden;
+    } cases[] = {
+        {R"({"position": [100, 100]})", false},
+        {R"({"position": [3.4e38, 0]})", true},
+        {R"({"position": [0, -3.4e38]})", true},
+        {R"({"position": [3e35, 0], "radius": 3e35})", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.description);
+        auto* light = addLightOf<LightNode>(world, c.description);
+        StderrCapture capture;
+        world.update(sf::seconds(1.f / 60));
+        EXPECT_EQ(light->hidden, c.hidden);
+        EXPECT_EQ(capture.text(), "");
+        light->dead = true;
+        world.update(sf::seconds(1.f / 60));
+    }
+}
+
 TEST(LightNodeTest, ColorFromArrayOrSingleNumber) {
     struct Case {
         const char* description;

@@ -377,6 +377,20 @@ TEST_F(ParticleSystemTest, VelocitiesAreGivenInPixelsAndDegreesPerSecond) {
          {0.5f, 0.5f, 0},
          {3, 1, 0},
          "Key 'maxVelocity' should be a number, using the default\n"},
+        // Finite in pixels, infinite in metres at 1000 metres per pixel.
+        {R"("minVelocity": [3.4e38, 3.4e38], "maxVelocity": [3.4e38, 0, 90])",
+         0.001f,
+         {0.5f, 0.5f, 0},
+         {1, 1, quarterTurn},
+         "Key 'minVelocity' should be an array of numbers that stay finite in metres, using the "
+         "default\n"
+         "Key 'maxVelocity' should be an array of numbers that stay finite in metres, using the "
+         "default\n"},
+        {R"("maxVelocity": [0, 2e6])",
+         10,
+         {0.5f, 0.5f, 0},
+         {1, 1, 0},
+         "Key 'maxVelocity' reaches beyond 100000 metres, using the default\n"},
     };
     for (const VelocityCase& c : cases) {
         SCOPED_TRACE(std::string(c.keys) + " at " + std::to_string(c.pixelToMeter));
@@ -392,6 +406,58 @@ TEST_F(ParticleSystemTest, VelocitiesAreGivenInPixelsAndDegreesPerSecond) {
         EXPECT_FLOAT_EQ(system->maxVelocity.y, c.max.y);
         EXPECT_FLOAT_EQ(system->maxVelocity.z, c.max.z);
     }
+}
+
+// The issue's file: speeds of 3.4e38 pixels per second in a world of 0.001 pixels per metre.
+// The speeds fall back with one line each, and every launched particle moves at a finite
+// velocity between the defaults.
+TEST_F(ParticleSystemTest, SpeedsThatTurnInfiniteInMetresNeverReachTheBodies) {
+    setPixelToMeter(0.001f);
+    StderrCapture capture;
+    ParticleSystem* system = makeWithSparks(
+        R"("burst": true, "particleCount": 20, "minVelocity": [3.4e38, 3.4e38, 0],
+           "maxVelocity": [3.4e38, 3.4e38, 0])");
+    tick(3);
+    EXPECT_EQ(capture.text(),
+              "Key 'minVelocity' should be an array of numbers that stay finite in metres, using "
+              "the default\n"
+              "Key 'maxVelocity' should be an array of numbers that stay finite in metres, using "
+              "the default\n");
+    ASSERT_EQ(activeCount(*system), 20);
+    for (Node* particle : system->pool) {
+        const b2Vec2 velocity = particle->body->GetLinearVelocity();
+        EXPECT_TRUE(velocity.IsValid());
+        EXPECT_LE(velocity.Length(), std::sqrt(2.f) + 1e-4f);
+    }
+}
+
+// A system far away in pixels is out of the physics world's reach in metres: it launches
+// nothing, says so once, and its particles stay parked with finite positions.
+TEST_F(ParticleSystemTest, ASystemOutOfReachInMetresLaunchesNothingWithOneLine) {
+    setPixelToMeter(0.001f);
+    StderrCapture capture;
+    ParticleSystem* system =
+        makeWithSparks(R"("position": [3e37, 0], "rate": 600, "particleCount": 5)");
+    ASSERT_EQ(system->pool.size(), 5u);
+    tick(5);
+    EXPECT_EQ(capture.text(), "Particle system at a position beyond the physics world's reach, "
+                              "no particles launched\n");
+    EXPECT_EQ(activeCount(*system), 0);
+    for (Node* particle : system->pool) {
+        EXPECT_TRUE(particle->body->GetPosition().IsValid());
+    }
+}
+
+// A "spread" of the wrong type is the full circle the line promises, not the default converted
+// twice; so is "angle" its 0.
+TEST_F(ParticleSystemTest, WrongTypedAnglesFallBackToTheirDefaultsInRadians) {
+    StderrCapture capture;
+    ParticleSystem* system =
+        makeWithSparks(R"("particleCount": 0, "spread": "wide", "angle": [1])");
+    EXPECT_EQ(capture.text(), "Key 'angle' should be a number, using the default\n"
+                              "Key 'spread' should be a number, using the default\n");
+    EXPECT_EQ(system->spread, degreesToRadians(360.f));
+    EXPECT_EQ(system->angle, 0.f);
 }
 
 TEST_F(ParticleSystemTest, EachEmittingUpdateDrawsFromFourFreshSources) {

@@ -149,4 +149,91 @@ TEST_F(JointAnchorExtent, AnchorBeyondTheExtentCreatesNoJoint) {
     EXPECT_EQ(fixturesOf(child->body).size(), 1u);
 }
 
+// In a world of 0.001 pixels per metre (1000 metres per pixel) finite pixel values far below
+// the float limit become infinite metres: each is refused with one line, and every body stays
+// finite through the steps.
+class MetresFromFewPixels : public SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        Json::Value settings = parseJson(R"({"pixelToMeter": 0.001})");
+        ASSERT_TRUE(world.load(settings));
+    }
+    static bool bodiesFinite(b2World& physics) {
+        for (b2Body* body = physics.GetBodyList(); body != nullptr; body = body->GetNext()) {
+            if (!body->GetPosition().IsValid() || !body->GetLinearVelocity().IsValid() ||
+                !std::isfinite(body->GetAngle())) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+TEST_F(MetresFromFewPixels, ValuesThatTurnInfiniteAreRefusedWithOneLine) {
+    const struct {
+        const char* description;
+        const char* message;
+    } cases[] = {
+        {R"({"body": {"position": [3e38, 0], "shapes": [{}]}})",
+         "Key 'position' should be a point with finite coordinates, using the default\n"},
+        {R"({"body": {"linearVelocity": [0, -3e38], "shapes": [{}]}})",
+         "Key 'linearVelocity' should be a point with finite coordinates, using the default\n"},
+        {R"({"body": {"shapes": [{"type": "box", "width": 3e38, "height": 10}]}})",
+         "Box shape has sizes out of range, shape skipped\n"},
+        {R"({"body": {"shapes": [{"type": "circle", "radius": 3e38}]}})",
+         "Circle shape has sizes out of range, shape skipped\n"},
+        {R"({"body": {"shapes": [{"type": "polygon", "points": [[0, 0], [3e38, 0], [0, 5]]}]}})",
+         "Key 'points' should be a point with finite coordinates, using the default\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.description);
+        StderrCapture capture;
+        Node* node = createNode(&world, parseJson(c.description));
+        ASSERT_NE(node, nullptr);
+        world.addChild(node);
+        for (int i = 0; i < 10; ++i) {
+            world.update(sf::seconds(1.f / 60));
+        }
+        EXPECT_EQ(capture.text(), c.message);
+        EXPECT_TRUE(bodiesFinite(*world.physics));
+    }
+}
+
+TEST_F(MetresFromFewPixels, AJointAnchorThatTurnsInfiniteCreatesNoJoint) {
+    Node* parent = createNode(&world, parseJson(R"({"body": {"type": "static"}})"));
+    ASSERT_NE(parent, nullptr);
+    world.addChild(parent);
+    StderrCapture capture;
+    Node* child = createNode(parent, parseJson(R"({"body": {"shapes": [{}],
+        "joint": {"type": "revolute", "anchor": [3e38, 0]}}})"));
+    ASSERT_NE(child, nullptr);
+    parent->addChild(child);
+    EXPECT_EQ(capture.text(), "Joint anchor out of range, no joint created\n");
+    EXPECT_EQ(child->joint, nullptr);
+}
+
+TEST_F(MetresFromFewPixels, MovingABodyOutOfReachLeavesItWhereItIs) {
+    Node* node = createNode(&world, parseJson(R"({"body": {"shapes": [{}]}, "position": [5, 6]})"));
+    ASSERT_NE(node, nullptr);
+    world.addChild(node);
+    const b2Vec2 before = node->body->GetPosition();
+    const struct {
+        sf::Vector2f pixels;
+        const char* message;
+    } cases[] = {
+        {{3e38f, 0}, "Position (3e+38, 0) is beyond the physics world's reach, body not moved\n"},
+        {{0, 200}, "Position (0, 200) is beyond the physics world's reach, body not moved\n"},
+    };
+    for (const auto& c : cases) {
+        StderrCapture capture;
+        node->setPosition(c.pixels);
+        EXPECT_EQ(capture.text(), c.message);
+        EXPECT_EQ(node->body->GetPosition(), before);
+    }
+    node->setPosition(50, -60);
+    EXPECT_EQ(node->body->GetPosition(), b2Vec2(50 / 0.001f, -60 / 0.001f));
+    EXPECT_TRUE(bodiesFinite(*world.physics));
+}
+
 } // namespace

@@ -91,4 +91,59 @@ TEST(LargeJsonFile, BelowTheLimitIsRead) {
     std::filesystem::remove(path);
 }
 
+// A document's memory is bounded by its number of values, counted before it is parsed: a file
+// well under the size limit, made of a million tiny values, is refused with one line instead of
+// taking the machine's memory. Values are counted as brackets and commas outside strings and
+// comments.
+TEST(DenseJsonFile, IsRefusedBeyondAMillionValuesWithOneLine) {
+    const std::string path =
+        testing::TempDir() + "zeph_dense_level_" + std::to_string(::getpid()) + ".json";
+    // `count` numbers in one array: one bracket and count - 1 commas.
+    const auto numbers = [](std::size_t count) {
+        std::string text = "/* [,,,] */ {\"pad\": [0";
+        text.reserve(2 * count + 64);
+        for (std::size_t i = 1; i < count; ++i) {
+            text += ",0";
+        }
+        return text + "], \"text\": \"[[[,,,]]]\"}";
+    };
+    // The object's brace and the comma between its members count too.
+    const struct {
+        const char* name;
+        std::string text;
+        bool loads;
+    } cases[] = {
+        {"a million values", numbers(1000000 - 2), true},
+        {"one more", numbers(1000000 - 1), false},
+        {"nested empty arrays",
+         "{\"type\":\"node\",\"pad\":[" +
+             [] {
+                 std::string pad = "[]";
+                 for (int i = 1; i < 500000; ++i) {
+                     pad += ",[]";
+                 }
+                 return pad;
+             }() +
+             "]}",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(path) << c.text;
+        Json::Value value;
+        StderrCapture capture;
+        EXPECT_EQ(loadJsonFile(path, value), c.loads);
+        if (c.loads) {
+            EXPECT_EQ(capture.text(), "");
+            EXPECT_EQ(value["pad"].size(), 1000000u - 2);
+            EXPECT_EQ(value["text"].asString(), "[[[,,,]]]");
+        } else {
+            EXPECT_EQ(capture.text(),
+                      "Config file '" + path + "' is too dense (more than 1000000 values)\n");
+            EXPECT_TRUE(value.isNull());
+        }
+    }
+    std::filesystem::remove(path);
+}
+
 } // namespace

@@ -7,8 +7,6 @@
 #include <iostream>
 #include <unistd.h>
 
-using namespace zeph;
-
 namespace fuzzfiles {
 
 void enterScratchDirectory(const char* target) {
