@@ -29,6 +29,7 @@ struct OriginPoint {
     float x; // pixels from the node's left edge
     float y; // pixels from the node's top edge
 };
+// The origin `alignment` gives a node `width` by `height` pixels; None keeps `current`.
 OriginPoint alignedOrigin(OriginAlignment alignment, float width, float height,
                           OriginPoint current);
 

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+using namespace zeph;
+
 namespace {
 
 using zeph::KeyGroup;
