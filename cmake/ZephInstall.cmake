@@ -1,19 +1,27 @@
-# Installs the engine as a library for other games: the headers under include/engine/..., the
-# static library, the shaders the lighting reads, and a CMake package so that
-# `find_package(zeph)` gives the target `zeph::engine`. The game, tests and tools stay out.
+# Installs the engine as a library for other games: the public headers under include/engine/...
+# (cmake/ZephPublicHeaders.cmake; the rest stay private), the static library, the libraries of
+# the tools, zeph-check and zeph-view for the engine's own node types, the shaders the lighting
+# reads, and a CMake package: `find_package(zeph)` gives the targets `zeph::engine`,
+# `zeph::check`, `zeph::view` and the function `zeph_add_tools`. The game and tests stay out.
 include(CMakePackageConfigHelpers)
+include(${CMAKE_CURRENT_LIST_DIR}/ZephPublicHeaders.cmake)
 
 set(ZEPH_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/zeph)
 
 set_target_properties(zeph_engine PROPERTIES EXPORT_NAME engine)
+set_target_properties(zeph_check PROPERTIES EXPORT_NAME check)
+set_target_properties(zeph_view PROPERTIES EXPORT_NAME view)
 # The headers need C++17, so a game built against the installed engine does too.
 target_compile_features(zeph_engine PUBLIC cxx_std_17)
-install(TARGETS zeph_engine
+install(TARGETS zeph_engine zeph_check zeph_view
   EXPORT zephTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(DIRECTORY engine
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
-  FILES_MATCHING PATTERN "*.h")
+install(TARGETS zeph-engine-check zeph-engine-view
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+foreach(header ${ZEPH_PUBLIC_HEADERS})
+  get_filename_component(directory ${header} DIRECTORY)
+  install(FILES ${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${directory})
+endforeach()
 # The lighting reads its blur shader from assets/shader below the working directory; a game
 # copies these next to its own assets.
 install(DIRECTORY assets/shader
@@ -32,4 +40,7 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/zephConfigVersion.c
 install(FILES
   ${CMAKE_CURRENT_BINARY_DIR}/zephConfig.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/zephConfigVersion.cmake
+  ${CMAKE_CURRENT_LIST_DIR}/ZephTools.cmake
+  ${CMAKE_CURRENT_LIST_DIR}/ZephToolMain.cpp.in
+  ${CMAKE_CURRENT_LIST_DIR}/ZephPublicHeaders.cmake
   DESTINATION ${ZEPH_INSTALL_CMAKEDIR})

@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
-# Builds the engine (Release, no tests), installs it into a temporary prefix and builds the
-# example game examples/hello against that installation, as another game would.
+# Builds the engine (Release, no tests), installs it into a temporary prefix and, against that
+# installation alone, as another game would:
+# - compiles each installed public header on its own (examples/header-check) and checks that
+#   only the public headers were installed;
+# - builds the example games examples/hello and examples/breakout with their own zeph-check and
+#   zeph-view (zeph_add_tools), runs each checker over its game's assets, and runs breakout's
+#   own test of its rules without a display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,15 +13,47 @@ jobs=$(nproc)
 build=build/install-check
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
+flags="-Wall -Wextra -Wpedantic -Werror"
 
 cmake -S . -B "$build/engine" -DCMAKE_BUILD_TYPE=Release -DZEPH_BUILD_TESTS=OFF -DZEPH_WERROR=ON \
   >/dev/null
-cmake --build "$build/engine" -j"$jobs" --target zeph_engine
+cmake --build "$build/engine" -j"$jobs" --target zeph_engine zeph_check zeph_view \
+  zeph-engine-check zeph-engine-view
 cmake --install "$build/engine" --prefix "$prefix" >/dev/null
 
-# A fresh configuration each time, so the example never picks up an earlier prefix.
-rm -rf "$build/hello"
-cmake -S examples/hello -B "$build/hello" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_FLAGS="-Wall -Wextra -Wpedantic -Werror" >/dev/null
-cmake --build "$build/hello" -j"$jobs"
-echo "The example game built against the installed engine: $build/hello/hello"
+# Exactly the public headers are installed.
+expected=$(sed -n 's/^ *\(engine\/[^ ]*\.h\).*/\1/p' cmake/ZephPublicHeaders.cmake | sort)
+installed=$(cd "$prefix/include" && find engine -name '*.h' | sort)
+if [ "$expected" != "$installed" ]; then
+  echo "Installed headers differ from cmake/ZephPublicHeaders.cmake:" >&2
+  diff <(echo "$expected") <(echo "$installed") >&2 || true
+  exit 1
+fi
+
+# A fresh configuration each time, so nothing picks up an earlier prefix.
+configure() { # source dir, build dir
+  rm -rf "$2"
+  cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_CXX_FLAGS="$flags" >/dev/null
+}
+
+configure examples/header-check "$build/header-check"
+cmake --build "$build/header-check" -j"$jobs"
+echo "Each of the $(echo "$expected" | wc -l) public headers compiles on its own"
+
+# The installed tools know the engine's types only: a game's own type is unknown to them.
+if "$prefix/bin/zeph-check" examples/hello/assets >/dev/null; then
+  echo "The installed zeph-check accepted the unknown type \"spinner\"" >&2
+  exit 1
+fi
+
+for game in hello breakout; do
+  configure "examples/$game" "$build/$game"
+  cmake --build "$build/$game" -j"$jobs"
+  # The game's own checker knows its types and keys; it runs where the game runs.
+  (cd "$build/$game" && "./$game-check" assets)
+  echo "examples/$game built against the installed engine; $game-check finds its assets clean"
+done
+
+# breakout's rules, played on a World without an application or a display.
+(cd "$build/breakout" && env -u DISPLAY ./breakout-rules)

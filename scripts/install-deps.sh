@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake g++ make pkg-config libsfml-dev libbox2d-dev libjsoncpp-dev libx11-dev fonts-dejavu-core)
 if [ "${1:-game}" = test ]; then
-  packages+=(googletest libgtest-dev xvfb xauth libgl1-mesa-dri xdotool openbox wmctrl x11-apps x11-utils imagemagick python3-jsonschema stress-ng)
+  packages+=(googletest libgtest-dev xvfb xauth libgl1-mesa-dri xdotool openbox wmctrl x11-apps x11-utils imagemagick python3-jsonschema stress-ng doxygen)
 fi
 
 missing=()

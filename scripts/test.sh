@@ -61,8 +61,11 @@ cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DZEPH_WERROR=ON -DZEPH_SANITI
 cmake --build build/tsan -j"$jobs" --target zeph_thread_tests
 (cd build/tsan && ctest --output-on-failure -L threads)
 
-echo "== example game against the installed engine"
+echo "== example games against the installed engine"
 scripts/build-example.sh
+
+echo "== API reference of the public headers, without a warning"
+scripts/api-docs.sh
 
 echo "== soak: two minutes of the real game with random input and restarts"
 scripts/soak.sh 2

@@ -43,12 +43,13 @@ public:
     // Called once per logic tick, after the tree's update.
     virtual void onTick();
 
-    void renderLoop();
-    void logicLoop();
+    // Stepping by hand, for tests and tools that drive the application without its threads; a
+    // game calls run instead.
     // One logic tick without the pacing: events, the tree's update, onTick.
     void runTick();
     // One rendered frame: clear, draw the root, display, count. `frameClock` measures frameTime.
     void renderFrame(sf::Clock& frameClock);
+    // Handles one window event as the logic loop does (focus, Closed, the listener lists).
     void handleEvent(const sf::Event& event);
     // Destroys `texture` on the render thread, at the start of its next frame, or at once when
     // no render thread runs. A render texture the render thread drew into must go this way: the
@@ -88,6 +89,12 @@ public:
 
     // Length of one logic tick: 1/60 s in single precision, whole microseconds.
     static const sf::Time step;
+
+protected:
+    // The render thread's loop, started by run: frames until `running` is cleared.
+    void renderLoop();
+    // The logic loop run runs on the calling thread: paced ticks until `running` is cleared.
+    void logicLoop();
 
 private:
     // Threads of the process before the window was made; the ones the window's graphics

@@ -24,6 +24,7 @@ namespace zeph {
 // directly through sf::Keyboard.
 class KeyboardState {
 public:
+    // Time between two samples of the key map, in microseconds.
     static constexpr int sampleIntervalMicroseconds = 4000;
 
     KeyboardState() = default;

@@ -32,12 +32,14 @@ public:
     PreSolveHandlerList() = default;
     PreSolveHandlerList(const PreSolveHandlerList&) = delete;
     PreSolveHandlerList& operator=(const PreSolveHandlerList&) = delete;
+    // Replaces the handlers by `handlers`, in that order.
     PreSolveHandlerList& operator=(std::initializer_list<PreSolveHandler*> handlers);
 
     // Appends `handler`; its contactOwner() is asked now.
     void push_back(PreSolveHandler* handler);
     // Removes every entry of `handler`; costs as many steps as the handler's owner has handlers.
     void remove(PreSolveHandler* handler);
+    // Removes every handler.
     void clear();
 
     // The handlers in list order; read only.

@@ -16,6 +16,7 @@ namespace zeph {
 // does not become the root is deleted exactly once, however often it was handed over.
 class SceneTransition : public World {
 public:
+    // The transition of `application`, with no scenes to switch.
     explicit SceneTransition(Application* application);
     ~SceneTransition() override;
 

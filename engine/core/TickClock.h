@@ -16,6 +16,7 @@ public:
     virtual void sleep(sf::Time duration) = 0;
 };
 
+// The real clock: time since construction, and real sleeping.
 class SystemTickClock : public TickClock {
 public:
     sf::Time now() override { return clock.getElapsedTime(); }

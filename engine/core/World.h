@@ -44,6 +44,8 @@ class LightingPass;
 // includes nothing of the nodes' presentation or of the application.
 class World : public Node {
 public:
+    // An empty World shown by `application` (null for one run without a window); load reads
+    // its settings. Makes no graphics resource until it is drawn.
     explicit World(Application* application);
     ~World() override;
 
@@ -125,12 +127,16 @@ public:
     std::list<ContactHandler*> contactHandlers;
     // Told of every post-solve; not owned.
     std::list<PostSolveHandler*> postSolveHandlers;
-    // While a particle system builds a particle: the number of particle systems around the
-    // particle being built (its children load with the world as their context, so they cannot
-    // find those systems among their parents). 0 otherwise. Logic thread.
-    int particleSystemNesting = 0;
 
 private:
+    friend class ParticleSystem;
+
+    // While a particle system builds a particle: the number of particle systems around the
+    // particle being built (its children load with the world as their context, so they cannot
+    // find those systems among their parents). 0 otherwise. Logic thread; the particle
+    // systems' own business.
+    int particleSystemNesting = 0;
+
     void runDeferredChanges();
     void redrawDebugLayer();
     void drawDebugLayer(sf::RenderTarget& target, sf::RenderStates states);

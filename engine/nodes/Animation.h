@@ -21,11 +21,17 @@ public:
     // Back to the first frame with no time spent on it.
     void restart();
 
+    // The texture rectangles shown in turn.
     std::vector<sf::IntRect> frames;
+    // Whether the animation starts again after its last frame.
     bool loop = false;
+    // Seconds each frame stays on screen.
     float speed = 0;
+    // Seconds spent on the current frame.
     float elapsed = 0;
+    // Index of the current frame in `frames`.
     unsigned frame = 0;
+    // Called when a non-looping animation runs past its last frame.
     std::function<void()> onFinished = [] {};
 };
 

@@ -18,9 +18,12 @@ namespace zeph {
 // default reads the real mouse (sf::Mouse); tests may hand in their own readings, which then
 // take the same way through the window's view and the state table as the real ones.
 struct MouseInput {
+    // The mouse position in pixels of `window`.
     std::function<sf::Vector2i(const sf::Window& window)> position;
+    // Whether the left button is held.
     std::function<bool()> leftButtonHeld;
 
+    // The real mouse's readings.
     static MouseInput real();
 };
 
@@ -38,10 +41,12 @@ struct MouseInput {
 // sprite's transformMutex.
 class ButtonNode : public SpriteNode {
 public:
+    // The mouse away, over the button, or over it with the left button held.
     enum State : std::uint8_t { Default = 0, Hover = 1, Active = 2 };
     // Told of a click with the button and the mouse position in world coordinates.
     using ClickHandler = std::function<void(ButtonNode* button, float x, float y)>;
 
+    // A button in `world`; load reads its description. Logic thread.
     explicit ButtonNode(World* world);
     ~ButtonNode() override;
 

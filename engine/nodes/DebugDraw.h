@@ -25,11 +25,14 @@ public:
     explicit DebugDraw(World* world);
     ~DebugDraw() override;
 
+    // The outlines and shapes the physics library asks for, drawn into the layer in pixels.
     void DrawPolygon(const b2Vec2* vertices, int32 vertexCount, const b2Color& color) override;
     void DrawSolidPolygon(const b2Vec2* vertices, int32 vertexCount, const b2Color& color) override;
     void DrawCircle(const b2Vec2& center, float radius, const b2Color& color) override;
+    // A filled circle with its axis.
     void DrawSolidCircle(const b2Vec2& center, float radius, const b2Vec2& axis,
                          const b2Color& color) override;
+    // A segment and a body's transform, as the other shapes.
     void DrawSegment(const b2Vec2& p1, const b2Vec2& p2, const b2Color& color) override;
     void DrawTransform(const b2Transform& xf) override;
     // A dot of `size` pixels across: the physics library marks edge ends with it.

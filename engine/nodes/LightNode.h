@@ -26,6 +26,7 @@ class LightingPass;
 // changed under the pass's lightsMutex, which is never taken while transformMutex is held.
 class LightNode : public Node, public b2RayCastCallback {
 public:
+    // A light in `world`; load reads its description. Logic thread.
     explicit LightNode(World* world);
     ~LightNode() override;
 

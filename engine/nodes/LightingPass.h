@@ -48,13 +48,16 @@ public:
     // Reads the World's "light" object: "enabled" and "ambient". Logic thread, while loading.
     void readSettings(const Json::Value& light);
 
+    // Adds `light` to the lights drawn into the map, under lightsMutex. Logic thread.
     void addLight(LightNode* light);
+    // Removes `light`, under lightsMutex; once it returns, no draw uses the light. Logic thread.
     void removeLight(LightNode* light);
 
     // The blur's "offsetFactor" for a map of `size` pixels: first the vertical pass
     // (0, 2 / height), then the horizontal one (2 / width, 0).
     static std::pair<sf::Vector2f, sf::Vector2f> blurOffsets(sf::Vector2u size);
 
+    // The blur's shader files, relative to the working directory.
     static constexpr const char* vertexShaderFile = "assets/shader/fullpass.vert";
     static constexpr const char* fragmentShaderFile = "assets/shader/blur.frag";
 

@@ -37,6 +37,7 @@ public:
     // at most once, however much is owed.
     static constexpr std::uint32_t maxParticleCount = 100000;
 
+    // A particle system in `world`; load reads its description. Logic thread.
     explicit ParticleSystem(World* world);
     // Deletes the particles under childrenMutex, then the rest of the node.
     ~ParticleSystem() override;

@@ -37,8 +37,11 @@ public:
     // Repetition and smoothing as the graphics texture applies them; a change reaches the
     // graphics texture at its next texture() call.
     void setRepeated(bool repeated);
+    // Whether the picture repeats beyond its edges.
     bool isRepeated() const { return repeated; }
+    // Smooths the picture when it is scaled (at the graphics texture's next texture() call).
     void setSmooth(bool smooth);
+    // Whether the picture is smoothed when scaled.
     bool isSmooth() const { return smooth; }
     // Drawn in place of this picture when the graphics driver cannot hold it (larger than its
     // maximum texture size); not owned. Set by the texture cache before the picture is shared.

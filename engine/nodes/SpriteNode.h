@@ -28,6 +28,7 @@ class SharedTexture;
 // `transformMutex`, which drawSelf holds while it steps the animation.
 class SpriteNode : public Node {
 public:
+    // A sprite without a picture in `world`; load reads its description. Logic thread.
     explicit SpriteNode(World* world);
     ~SpriteNode() override;
 

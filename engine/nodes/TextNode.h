@@ -25,8 +25,10 @@ struct SharedFont;
 // since other text nodes use the same font at the same time.
 class TextNode : public Node {
 public:
+    // Which end of the line, or its middle, sits at the node's position.
     enum Alignment : std::uint8_t { Left = 0, Center = 1, Right = 2 };
 
+    // A text showing nothing in `world`; load reads its description. Logic thread.
     explicit TextNode(World* world);
     ~TextNode() override;
 

@@ -27,8 +27,8 @@ bool asBool(const Json::Value& value, const std::string& key, bool fallback);
 float asFloat(const Json::Value& value, const std::string& key, float fallback);
 // Whole numbers; reals are truncated and values beyond the int range are clamped.
 int asInt(const Json::Value& value, const std::string& key, int fallback);
-std::string asString(const Json::Value& value, const std::string& key,
-                     const std::string& fallback);
+// Strings; any other type is reported and gives the fallback.
+std::string asString(const Json::Value& value, const std::string& key, const std::string& fallback);
 
 // The same, looked up as object[key]; an absent member gives the fallback silently.
 bool readBool(const Json::Value& object, const char* key, bool fallback);

@@ -97,6 +97,7 @@ public:
     // body is left where it is, with one line, when the position in metres would not be finite
     // or would lie beyond the physics extent.
     void setPosition(float x, float y);
+    // The same for a point.
     void setPosition(const sf::Vector2f& position) { setPosition(position.x, position.y); }
     // Stages the body's state in the body* fields below (logic thread).
     void syncFromBody();
@@ -136,8 +137,10 @@ private:
     // The body's state at the last syncFromBody, in the body's own units: position, angle,
     // velocity, angular velocity, and the world's scale. Logic thread.
     struct SyncedBodyState {
+        // Two coordinates.
         struct Pair {
-            float x, y;
+            float x; // first coordinate
+            float y; // second coordinate
         };
         Pair position, velocity;
         float angle, angularVelocity, scale;

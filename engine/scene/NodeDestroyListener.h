@@ -8,6 +8,7 @@ class Node;
 class NodeDestroyListener {
 public:
     virtual ~NodeDestroyListener() = default;
+    // `node` is being destroyed; drop every pointer to it.
     virtual void nodeDestroyed(Node* node) = 0;
 };
 

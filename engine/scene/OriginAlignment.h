@@ -26,9 +26,10 @@ OriginAlignment originAlignmentFromName(const std::string& name);
 
 // The origin that `alignment` gives a node of the given size. None keeps `current`.
 struct OriginPoint {
-    float x;
-    float y;
+    float x; // pixels from the node's left edge
+    float y; // pixels from the node's top edge
 };
+// The origin `alignment` gives a node `width` by `height` pixels; None keeps `current`.
 OriginPoint alignedOrigin(OriginAlignment alignment, float width, float height,
                           OriginPoint current);
 

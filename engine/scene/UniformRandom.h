@@ -18,11 +18,14 @@ std::uint_fast64_t seedFromRandomDevice();
 // library's uniform_real_distribution would take two outputs of a 48-bit engine for a double.)
 class UniformRandom {
 public:
+    // Draws over [min, max) from a generator seeded with `seed`.
     UniformRandom(double min, double max, std::uint_fast64_t seed);
     // Seeded with one value from `seeds`, or from the random device when `seeds` is empty.
     UniformRandom(double min, double max, const SeedSource& seeds = {});
 
+    // The next draw.
     double next();
+    // The next draw, rounded to single precision.
     float nextFloat() { return static_cast<float>(next()); }
 
 private:

@@ -1,6 +1,7 @@
-// A game of its own built on the installed engine: it registers one node type ("spinner") and
+// A game of its own built on the installed engine: it registers one node type ("spinner", with
+// the keys it reads) and
 // runs a scene from its own assets directory, read relative to the working directory.
-#include "Spinner.h"
+#include "HelloTypes.h"
 
 #include "engine/core/Application.h"
 #include "engine/core/LoadScene.h"
@@ -18,7 +19,7 @@ const char* const kSceneFile = "assets/hello.json";
 } // namespace
 
 int main() {
-    NodeFactory::registerType("spinner", createNodeOfType<Spinner>);
+    hello::registerHelloTypes();
     Application application;
     application.window.setVerticalSyncEnabled(true);
     application.title = "Hello, Zeph";

@@ -15,6 +15,7 @@ namespace {
 class TestApplication : public Application {
 public:
     explicit TestApplication(TickClock* clock) : Application(clock) {}
+    using Application::logicLoop;
     void onTick() override {
         ++ticks;
         if (work) {

@@ -75,8 +75,11 @@ struct BrokenFile {
     std::vector<std::string> expected;
 };
 
+// The game's node types are known to the checker once the game has registered them, as its
+// zeph-check does before it starts.
 class ZephCheckTest : public testing::TestWithParam<BrokenFile> {
 protected:
+    void SetUp() override { registerGameNodeTypes(); }
     WorkingDirectory root{ZEPH_SOURCE_DIR};
 };
 
@@ -200,6 +203,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ZephCheckShapeTest, testing::Values(
 // clang-format on
 
 TEST(ZephCheck, EveryShippedFileIsClean) {
+    registerGameNodeTypes();
     WorkingDirectory root{ZEPH_SOURCE_DIR};
     EXPECT_EQ(checkLines({"assets"}), std::vector<std::string>{});
     const ProgramRun run = runCheck("assets/");
@@ -217,9 +221,9 @@ TEST(ZephCheck, MissingPathIsReportedAndFails) {
 
 TEST(ZephCheck, KeyTableNamesEveryRegisteredNodeType) {
     registerGameNodeTypes();
-    for (const keytable::NodeTypeSpec& type : keytable::nodeTypes()) {
-        EXPECT_NE(NodeFactory::find(type.name), nullptr) << type.name;
-        for (const std::string& group : type.groups) {
+    for (const keytable::NodeTypeSpec* type : keytable::nodeTypes()) {
+        EXPECT_NE(NodeFactory::find(type->name), nullptr) << type->name;
+        for (const std::string& group : type->groups) {
             EXPECT_NE(keytable::findGroup(group), nullptr) << group;
         }
     }
@@ -238,6 +242,7 @@ TEST(ZephCheck, SuggestsTheNearestName) {
 }
 
 TEST(ZephCheck, CommittedDocsAreTheGeneratedOnes) {
+    registerGameNodeTypes();
     const std::string docs = std::string(ZEPH_SOURCE_DIR) + "/docs/";
     EXPECT_EQ(readFile(docs + "scene-format.md"), formatReference());
     EXPECT_EQ(readFile(docs + "scene.schema.json"), formatSchema());

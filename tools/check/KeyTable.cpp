@@ -1,5 +1,9 @@
 #include "tools/check/KeyTable.h"
 
+#include "engine/core/SceneTypes.h"
+#include "engine/scene/NodeTypeCatalogue.h"
+
+#include <algorithm>
 #include <sstream>
 
 namespace zeph {
@@ -65,25 +69,6 @@ std::vector<KeyGroup> makeGroups() {
          {
              {"sprite", K::Object, "sprite", "no picture", "",
               "Picture and animations, see Sprite.", "{ \"texture\": \"assets/images/sun.png\" }"},
-         }},
-        {"game-object",
-         "Falling object keys",
-         "Read by objects, animals and power-ups; only animals use them.",
-         {
-             {"points", K::Integer, "", "10", "", "Points an eaten animal adds to the score.",
-              "25"},
-             {"energy", K::Number, "", "100", "",
-              "Energy an eaten animal gives the player (truncated to a whole number).", "100",
-              Range::NonNegative},
-         }},
-        {"powerup",
-         "Power-up keys",
-         "",
-         {
-             {"powerup", K::Enum, "rainbow|speed", "\"rainbow\"", "",
-              "Effect started when the player touches it: a rain of rainbow sheep or stronger "
-              "gravity with faster spawning, for ten seconds.",
-              "\"speed\""},
          }},
         {"text-node",
          "Text keys",
@@ -192,10 +177,6 @@ std::vector<KeyGroup> makeGroups() {
               "[ { \"type\": \"text\", \"identifier\": \"score\" } ]"},
              {"children", K::NodeList, "", "no children", "", "The scene's nodes.",
               "[ { \"childData\": \"assets/scripts/player.json\" } ]"},
-             {"objects", K::SpawnTable, "", "nothing spawned", "",
-              "Level only: spawn table of [probability, object file] pairs; every half "
-              "second each entry is tried on its own.",
-              "[ [ 0.4, \"assets/scripts/animals/sheep.json\" ] ]"},
          }},
         {"light",
          "Light settings",
@@ -389,7 +370,6 @@ std::vector<KeyGroup> makeGroups() {
 std::vector<NodeTypeSpec> makeNodeTypes() {
     const std::vector<std::string> plain = {"loader", "common"};
     const std::vector<std::string> sprite = {"loader", "common", "sprite-node"};
-    const std::vector<std::string> object = {"loader", "common", "sprite-node", "game-object"};
     return {
         {"node", "Node", "A plain node: a transform, an optional body and children.", plain},
         {"sprite", "SpriteNode", "A textured rectangle the size of the node, with animations.",
@@ -415,53 +395,107 @@ std::vector<NodeTypeSpec> makeNodeTypes() {
          "ObjectPlacer",
          "Editor node placing objects from a list of files and saving them to out.json.",
          {"loader", "placer"}},
-        {"scrollingbg", "ScrollingBackground",
-         "A sprite scrolling down with the gravity; made of two identical halves stacked "
-         "vertically.",
-         sprite},
-        {"player", "Player",
-         "The creature the user steers (expects a dynamic body, and may have \"smoketrail\" "
-         "and \"death\" children).",
-         sprite},
-        {"object", "GameObject",
-         "A falling object; touching it brakes the player and starts its \"death\" child.", object},
-        {"animal", "Animal", "A falling animal: food worth points and energy.", object},
-        {"bar", "Bar", "A gauge: shows the empty bar, its child \"full\" the filled part.", sprite},
-        {"powerup",
-         "PowerUp",
-         "A falling power-up starting a ten-second effect.",
-         {"loader", "common", "sprite-node", "game-object", "powerup"}},
     };
 }
 
 } // namespace
 
-const std::vector<KeyGroup>& groups() {
+const std::vector<KeyGroup>& engineGroups() {
     static const std::vector<KeyGroup> all = makeGroups();
     return all;
 }
 
-const KeyGroup* findGroup(const std::string& id) {
-    for (const KeyGroup& group : groups()) {
-        if (group.id == id) {
-            return &group;
-        }
-    }
-    return nullptr;
-}
-
-const std::vector<NodeTypeSpec>& nodeTypes() {
+const std::vector<NodeTypeSpec>& engineNodeTypes() {
     static const std::vector<NodeTypeSpec> all = makeNodeTypes();
     return all;
 }
 
-const NodeTypeSpec* findNodeType(const std::string& name) {
-    for (const NodeTypeSpec& type : nodeTypes()) {
-        if (type.name == name) {
-            return &type;
+std::vector<const KeyGroup*> groups() {
+    std::vector<const KeyGroup*> all;
+    for (const KeyGroup& group : engineGroups()) {
+        all.push_back(&group);
+    }
+    auto add = [&](const KeyGroup& group) {
+        const bool known = std::any_of(
+            all.begin(), all.end(), [&](const KeyGroup* other) { return other->id == group.id; });
+        if (!group.id.empty() && !known) {
+            all.push_back(&group);
+        }
+    };
+    for (const KeyGroup& group : zeph::describedKeyGroups()) {
+        add(group);
+    }
+    for (const zeph::SceneTypeSpec& scene : zeph::sceneTypes()) {
+        add(scene.worldKeys);
+    }
+    return all;
+}
+
+const KeyGroup* findGroup(const std::string& id) {
+    for (const KeyGroup& group : engineGroups()) {
+        if (group.id == id) {
+            return &group;
+        }
+    }
+    for (const KeyGroup& group : zeph::describedKeyGroups()) {
+        if (group.id == id) {
+            return &group;
+        }
+    }
+    for (const zeph::SceneTypeSpec& scene : zeph::sceneTypes()) {
+        if (scene.worldKeys.id == id && !id.empty()) {
+            return &scene.worldKeys;
         }
     }
     return nullptr;
+}
+
+std::vector<const NodeTypeSpec*> nodeTypes() {
+    std::vector<const NodeTypeSpec*> all;
+    for (const NodeTypeSpec& type : engineNodeTypes()) {
+        all.push_back(&type);
+    }
+    for (const NodeTypeSpec& type : zeph::describedNodeTypes()) {
+        all.push_back(&type);
+    }
+    return all;
+}
+
+const NodeTypeSpec* findNodeType(const std::string& name) {
+    for (const NodeTypeSpec* type : nodeTypes()) {
+        if (type->name == name) {
+            return type;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<const KeySpec*> worldKeys(const Json::Value& root) {
+    std::vector<const KeySpec*> keys;
+    for (const KeySpec& key : findGroup("world")->keys) {
+        keys.push_back(&key);
+    }
+    for (const zeph::SceneTypeSpec& scene : zeph::sceneTypes()) {
+        if (root.isObject() && root.isMember(scene.markerKey)) {
+            for (const KeySpec& key : scene.worldKeys.keys) {
+                keys.push_back(&key);
+            }
+        }
+    }
+    return keys;
+}
+
+std::vector<std::string> worldOnlyKeys() {
+    std::vector<std::string> names;
+    for (const KeySpec& key : findGroup("world")->keys) {
+        if (key.name != "size" && key.name != "children") {
+            names.push_back(key.name);
+        }
+    }
+    for (const zeph::SceneTypeSpec& scene : zeph::sceneTypes()) {
+        names.push_back(scene.markerKey);
+    }
+    return names;
 }
 
 const std::vector<ShapeKind>& shapeKinds() {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/scene/NodeTypeKeys.h"
+
+#include <json/value.h>
 #include <string>
 #include <vector>
 
@@ -11,76 +14,30 @@ namespace zeph {
 // disagree.
 namespace keytable {
 
-// What a key holds. Composite kinds name their sub-object group or allowed strings in `detail`.
-enum class ValueKind {
-    Boolean,
-    BooleanOrNumber, // true when the value, read as a number, is not 0
-    Number,
-    Integer,
-    String,
-    Enum,           // one of the strings listed in `detail`, separated by '|'
-    Point,          // [x, y] or {"x": x, "y": y}
-    Velocity,       // [vx, vy, spin]
-    Rect,           // [left, top, width, height] or {"left", "top", "width", "height"}
-    Color,          // [r, g, b, a]
-    ColorOrInteger, // [r, g, b, a] or one whole number
-    Origin,         // a point or an alignment name
-    Anchor,         // a point, or a pair of points [[ax, ay], [bx, by]]
-    GhostVertex,    // {"x": x, "y": y}
-    PointList,      // array of points
-    IntegerList,    // array of whole numbers
-    RectList,       // array of rectangles
-    TextureFile,    // name of an image file
-    FontFile,       // name of a font file
-    SoundFile,      // name of a sound file (WAV, OGG or FLAC)
-    Include,        // file name of a node description, or an inline node description
-    SheetRef,       // file name of a sprite sheet, or an inline sprite sheet
-    ParticleConfig, // file name of a node description, or an inline node description
-    NodeType,       // name of a registered node type
-    Object,         // object of the group `detail`
-    ObjectList,     // array of objects of the group `detail`
-    ObjectMap,      // object whose every member is an object of the group `detail`
-    NodeList,       // array of node descriptions
-    SpawnTable,     // array of [probability, file name of a node description]
-    FileList,       // array of file names of node descriptions
-};
+// The key descriptions are the engine's (engine/scene/NodeTypeKeys.h): a game describes its
+// own node types' keys in the same terms when it registers them.
+using zeph::KeyGroup;
+using zeph::KeySpec;
+using zeph::NodeTypeSpec;
+using zeph::Range;
+using zeph::ValueKind;
 
-// Lower bound a number must respect.
-enum class Range { Any, NonNegative, Positive };
-
-struct KeySpec {
-    std::string name;
-    ValueKind kind;
-    std::string detail; // group of a composite kind, or the allowed strings of an Enum
-    std::string defaultValue;
-    std::string unit;
-    std::string meaning;
-    std::string example; // JSON text of the value
-    Range range = Range::Any;
-};
-
-// A set of keys read together: the keys of one sub-object, or a share of a node type's keys.
-struct KeyGroup {
-    std::string id;
-    std::string title;
-    std::string about;
-    std::vector<KeySpec> keys;
-};
-
-struct NodeTypeSpec {
-    std::string name;
-    std::string className;
-    std::string about;
-    std::vector<std::string> groups; // node key groups, in reading order
-};
-
-// Every key group, node key groups and sub-objects alike.
-const std::vector<KeyGroup>& groups();
+// Every key group, node key groups and sub-objects alike: the engine's, then those the game
+// described when it registered its node types and scene types. An engine group's id wins.
+std::vector<const KeyGroup*> groups();
 const KeyGroup* findGroup(const std::string& id);
 
-// The node types a scene may name in "type", engine and game types.
-const std::vector<NodeTypeSpec>& nodeTypes();
+// The node types a scene may name in "type": the engine's, then the ones the game registered
+// with their keys (zeph::registerNodeType), in registration order.
+std::vector<const NodeTypeSpec*> nodeTypes();
 const NodeTypeSpec* findNodeType(const std::string& name);
+
+// The keys a scene file's root World may hold: the World's own, and those of every registered
+// scene type whose marker key `root` holds.
+std::vector<const KeySpec*> worldKeys(const Json::Value& root);
+// Root keys that make a file a scene file: the World's own keys other than "size" and
+// "children", and the marker keys of the registered scene types.
+std::vector<std::string> worldOnlyKeys();
 
 // The shape geometries: "type" of a shape and the group of its own keys.
 struct ShapeKind {

@@ -29,9 +29,6 @@ using keytable::ValueKind;
 namespace {
 
 constexpr std::uintmax_t maxFileBytes = std::uintmax_t{64} * 1024 * 1024;
-// Keys only a World (a scene file's root) reads.
-const std::vector<std::string> worldOnlyKeys = {"gravity", "pixelToMeter", "debug",
-                                                "light",   "ui",           "objects"};
 
 // The keys of the key table's group `name`, in table order.
 std::vector<const KeySpec*> groupKeys(const std::string& name) {
@@ -390,7 +387,8 @@ void SceneChecker::checkFile(const std::string& name) {
         checkNode(scope, root, true);
     } else if (root.isMember("sprites")) {
         checkSheet(scope, root);
-    } else if (std::any_of(worldOnlyKeys.begin(), worldOnlyKeys.end(),
+    } else if (const std::vector<std::string> worldOnlyKeys = keytable::worldOnlyKeys();
+               std::any_of(worldOnlyKeys.begin(), worldOnlyKeys.end(),
                            [&](const std::string& key) { return root.isMember(key); }) ||
                (root.isMember("children") && root.size() == (root.isMember("size") ? 2u : 1u))) {
         checkWorld(scope, root);
@@ -402,7 +400,7 @@ void SceneChecker::checkFile(const std::string& name) {
 }
 
 void SceneChecker::checkWorld(const Scope& scope, const Json::Value& world) {
-    const std::vector<const KeySpec*> keys = groupKeys("world");
+    const std::vector<const KeySpec*> keys = keytable::worldKeys(world);
     Scope worldScope = scope;
     if (const Json::Value* scale = jsonread::member(world, "pixelToMeter")) {
         if (scale->isNumeric() && scale->asDouble() > 0 && std::isfinite(scale->asFloat())) {
@@ -501,8 +499,8 @@ void SceneChecker::checkNode(const Scope& scope, const Json::Value& description,
                 ? Scope{scope.source, memberPath(scope.path, "type"), scope.pixelToMeter}
                 : Scope{baseScope.source, memberPath(baseScope.path, "type"), scope.pixelToMeter};
         std::vector<std::string> names;
-        for (const keytable::NodeTypeSpec& spec : keytable::nodeTypes()) {
-            names.push_back(spec.name);
+        for (const keytable::NodeTypeSpec* spec : keytable::nodeTypes()) {
+            names.push_back(spec->name);
         }
         const std::string near = nearestName(typeName, names);
         report(at, type != nullptr ? *type : (*base)["type"],

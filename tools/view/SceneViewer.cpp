@@ -1,11 +1,11 @@
 #include "tools/view/SceneViewer.h"
 
 #include "engine/core/LoadScene.h"
+#include "engine/core/SceneTypes.h"
 #include "engine/core/World.h"
 #include "engine/scene/Diagnostics.h"
 #include "engine/scene/JsonFiles.h"
 #include "engine/scene/NodeFactory.h"
-#include "game/Level.h"
 
 #include <ostream>
 
@@ -36,8 +36,8 @@ Node* loadViewedScene(Application* application, const std::string& path) {
         diagnostics() << "Scene file '" << path << "' does not hold an object" << std::endl;
         return nullptr;
     }
-    if (description.isMember("objects")) {
-        return game::loadLevel(application, path);
+    if (const SceneTypeSpec* sceneType = findSceneType(description)) {
+        return sceneType->loader(application, path);
     }
     if (description.isMember("type")) {
         return loadSingleNode(application, path);

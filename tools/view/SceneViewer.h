@@ -10,7 +10,8 @@ namespace zeph {
 class Node;
 
 // Builds the scene the viewer shows for the file at `path`, for `application`:
-// - a file with an "objects" table is one of the game's levels and loads as a Level;
+// - a file whose root holds the marker key of a registered scene type (zeph::registerSceneType,
+//   such as the game's levels with their "objects" table) loads with that type's loader;
 // - a file with a "type" is a single node (an animal, a power-up...) and is shown as the only
 //   child of an empty World;
 // - anything else is a plain World, built from the file as the game builds its level.

@@ -1,6 +1,8 @@
 // zeph-check PATH...: checks scene files and everything they include without opening a window,
 // printing one line per problem. zeph-check --write-docs DIR writes the format reference and
 // the JSON Schema generated from the key table.
+#include "tools/check/CheckTool.h"
+
 #include "engine/scene/Diagnostics.h"
 #include "tools/check/FormatDocs.h"
 #include "tools/check/SceneChecker.h"
@@ -9,9 +11,9 @@
 #include <ostream>
 #include <string>
 
-using namespace zeph;
+namespace zeph {
 
-int main(int argc, char** argv) {
+int runCheckTool(int argc, char** argv) {
     const std::string usage =
         "Usage: zeph-check PATH... (scene files, or directories searched for *.json), or "
         "zeph-check --write-docs DIR";
@@ -36,3 +38,5 @@ int main(int argc, char** argv) {
     std::cout.flush();
     return checker.problems().empty() ? 0 : 1;
 }
+
+} // namespace zeph

@@ -1,18 +1,18 @@
 // zeph-view FILE: shows a scene file in a window and reloads it whenever it or one of the files
 // it includes changes on disk.
+#include "tools/view/ViewTool.h"
+
 #include "engine/scene/Diagnostics.h"
 #include "engine/scene/JsonFiles.h"
-#include "game/GameNodeTypes.h"
 #include "tools/view/SceneViewer.h"
 
 #include <json/value.h>
 #include <ostream>
 #include <string>
 
-using namespace zeph;
-using namespace zeph::game;
+namespace zeph {
 
-int main(int argc, char** argv) {
+int runViewTool(int argc, char** argv) {
     if (argc != 2) {
         diagnostics() << "Usage: zeph-view FILE (a scene file, opened in a window and reloaded "
                          "when it or one of its includes changes)"
@@ -24,7 +24,6 @@ int main(int argc, char** argv) {
     if (!loadJsonFile(argv[1], description)) {
         return 1;
     }
-    registerGameNodeTypes();
     SceneViewer viewer(argv[1]);
     if (!viewer.open()) {
         return 1;
@@ -35,3 +34,5 @@ int main(int argc, char** argv) {
     // The last scene is left to the end of the process, as the game does.
     return 0;
 }
+
+} // namespace zeph

@@ -1,0 +1,46 @@
+# zeph_add_tools(<prefix> [REGISTER <function>] [LIBRARIES <target>...])
+#
+# Builds <prefix>-check and <prefix>-view: zeph-check and zeph-view that know a game's own node
+# types. <function> (a function taking no arguments and returning void, named with its
+# namespaces, e.g. mygame::registerTypes) is called before the tool starts; it registers the
+# game's node types with zeph::registerNodeType, so the checker, the format reference, the
+# schema and the viewer know their keys. LIBRARIES are the game's targets that define it.
+#
+# Without REGISTER the tools know the engine's types only (these are installed as zeph-check and
+# zeph-view).
+set(ZEPH_TOOL_MAIN_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/ZephToolMain.cpp.in)
+
+function(zeph_add_tools prefix)
+  cmake_parse_arguments(PARSE_ARGV 1 ZEPH_TOOLS "" "REGISTER" "LIBRARIES")
+  set(ZEPH_TOOL_PREFIX ${prefix})
+  if(ZEPH_TOOLS_REGISTER)
+    set(function ${ZEPH_TOOLS_REGISTER})
+    string(FIND "${function}" "::" last REVERSE)
+    if(last EQUAL -1)
+      set(ZEPH_TOOL_REGISTER_DECLARATION "void ${function}();")
+    else()
+      string(SUBSTRING "${function}" 0 ${last} scope)
+      math(EXPR start "${last} + 2")
+      string(SUBSTRING "${function}" ${start} -1 name)
+      set(ZEPH_TOOL_REGISTER_DECLARATION "namespace ${scope} {\nvoid ${name}();\n}")
+    endif()
+    set(ZEPH_TOOL_REGISTER_CALL "${function}();")
+    set(ZEPH_TOOL_REGISTER_TEXT "${function}")
+  else()
+    set(ZEPH_TOOL_REGISTER_DECLARATION "")
+    set(ZEPH_TOOL_REGISTER_CALL "")
+    set(ZEPH_TOOL_REGISTER_TEXT "nothing")
+  endif()
+  foreach(kind check view)
+    set(ZEPH_TOOL_KIND ${kind})
+    if(kind STREQUAL "check")
+      set(ZEPH_TOOL_RUN runCheckTool)
+    else()
+      set(ZEPH_TOOL_RUN runViewTool)
+    endif()
+    set(main ${CMAKE_CURRENT_BINARY_DIR}/zeph-tools/${prefix}-${kind}.cpp)
+    configure_file(${ZEPH_TOOL_MAIN_TEMPLATE} ${main} @ONLY)
+    add_executable(${prefix}-${kind} ${main})
+    target_link_libraries(${prefix}-${kind} PRIVATE ${ZEPH_TOOLS_LIBRARIES} zeph::${kind})
+  endforeach()
+endfunction()
