@@ -3,43 +3,52 @@
 # installed tree (scripts/build-example.sh checks it) and is documented (scripts/api-docs.sh).
 set(ZEPH_PUBLIC_HEADERS
   # Running a scene: the application with its window and two threads, the World at a scene's
-  # root, contact handlers, input listeners, scene roots of a game's own.
+  # root, loading a scene in one call, contact handlers and their registration, input
+  # listeners and gamepads, the letterboxed view, scene roots of a game's own, user folders.
   engine/core/Application.h
   engine/core/ContactHandlers.h
+  engine/core/ContactRegistration.h
+  engine/core/Gamepad.h
   engine/core/InputListeners.h
+  engine/core/KeyNames.h
+  engine/core/Letterbox.h
+  engine/core/LoadScene.h
   engine/core/SceneTypes.h
-  engine/core/UniformRandom.h
+  engine/core/UserDirectories.h
   engine/core/World.h
-  # Held by value by Application and World, so a game's compiler needs them; not for direct use.
+  # Held by value by Application, World and Node, so a game's compiler needs them; not for
+  # direct use.
   engine/core/ContactListener.h
   engine/core/KeyboardState.h
   engine/core/PreSolveHandlerList.h
   engine/core/SceneTransition.h
   engine/core/TickClock.h
-  engine/nodes/DebugDraw.h
-  engine/nodes/LightingPass.h
   engine/scene/SpriteBatch.h
-  # The engine's node types and resources.
+  # The engine's node types, resources and sound.
   engine/nodes/Animation.h
   engine/nodes/ButtonNode.h
-  engine/nodes/ColorFromJson.h
   engine/nodes/LightNode.h
+  engine/nodes/Mixer.h
   engine/nodes/ParticleSystem.h
   engine/nodes/ResourceManager.h
   engine/nodes/SharedFont.h
   engine/nodes/SharedTexture.h
+  engine/nodes/SoundNode.h
   engine/nodes/SpriteNode.h
   engine/nodes/TextNode.h
-  # The scene tree, loading, node type registration, diagnostics and units.
+  # The scene tree, loading, node type registration, the node of a body, randomness,
+  # diagnostics and units.
   engine/scene/Diagnostics.h
   engine/scene/JsonFiles.h
   engine/scene/JsonRead.h
   engine/scene/Node.h
   engine/scene/NodeDestroyListener.h
   engine/scene/NodeFactory.h
+  engine/scene/NodeOf.h
   engine/scene/NodeType.h
   engine/scene/NodeTypeCatalogue.h
   engine/scene/NodeTypeKeys.h
   engine/scene/OriginAlignment.h
+  engine/scene/UniformRandom.h
   engine/scene/Units.h
 )
