@@ -5,6 +5,7 @@
 
 #include "engine/core/World.h"
 #include "engine/nodes/TextNode.h"
+#include "engine/scene/NodeOf.h"
 #include "engine/scene/JsonRead.h"
 #include "engine/scene/NodeFactory.h"
 
@@ -16,25 +17,9 @@ using namespace zeph;
 
 namespace breakout {
 
-namespace {
-
-// The node a fixture's body belongs to (a body's user data is its node).
-Node* nodeOfFixture(b2Fixture* fixture) {
-    return reinterpret_cast<Node*>(fixture->GetBody()->GetUserData().pointer);
-}
-
-} // namespace
-
 Rules::Rules(World* world) : Node(world) {
     if (world != nullptr) {
-        world->contactHandlers.push_back(this);
-        registered = true;
-    }
-}
-
-Rules::~Rules() {
-    if (registered) {
-        world->contactHandlers.remove(this);
+        contacts = ContactRegistration(*world, *this);
     }
 }
 
@@ -51,8 +36,8 @@ void Rules::contact(b2Contact* contact, bool begin) {
     if (!begin) {
         return;
     }
-    Node* a = nodeOfFixture(contact->GetFixtureA());
-    Node* b = nodeOfFixture(contact->GetFixtureB());
+    Node* a = nodeOf(contact->GetFixtureA());
+    Node* b = nodeOf(contact->GetFixtureB());
     auto* brick =
         dynamic_cast<Brick*>(a) != nullptr ? dynamic_cast<Brick*>(a) : dynamic_cast<Brick*>(b);
     const bool ball = dynamic_cast<Ball*>(a) != nullptr || dynamic_cast<Ball*>(b) != nullptr;

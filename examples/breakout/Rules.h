@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/ContactHandlers.h"
+#include "engine/core/ContactRegistration.h"
 #include "engine/scene/Node.h"
 
 #include <string>
@@ -17,7 +18,6 @@ namespace breakout {
 class Rules : public zeph::Node, public zeph::ContactHandler {
 public:
     explicit Rules(zeph::World* world);
-    ~Rules() override;
     Rules(const Rules&) = delete;
     Rules& operator=(const Rules&) = delete;
 
@@ -40,7 +40,8 @@ private:
     void showScore();
     void replaceLostBalls();
 
-    bool registered = false;
+    // Keeps this node in its World's contact handlers while it lives.
+    zeph::ContactRegistration contacts;
 };
 
 } // namespace breakout
