@@ -68,6 +68,10 @@ logs=$root/build/soak
 rm -rf "$logs"
 mkdir -p "$logs"
 : >"$logs/samples"
+# The game keeps its settings and best score under the player's folders: a soak gets folders
+# of its own, so it neither reads nor changes the user's.
+export HOME="$logs/home" XDG_DATA_HOME="$logs/home/data" XDG_CONFIG_HOME="$logs/home/config"
+mkdir -p "$HOME"
 : >"$logs/failure"
 xvfb_pid=
 wm_pid=

@@ -215,15 +215,25 @@ void Application::logicLoop() {
 }
 
 void Application::runTick() {
-    mixer.beginTick();
     pollEvents();
     gamepad.refresh();
     if (focusLossGraceTicks > 0) {
         --focusLossGraceTicks;
     }
-    if (paused) {
-        return;
+    // A paused tick leaves the scene and the sound's tick count alone (a sound node that sees
+    // a gap in the count starts again), but the application's own onTick still runs.
+    if (!paused) {
+        mixer.beginTick();
+        updateScene();
     }
+    onTick();
+    // Loops whose nodes did not run in this tick stop.
+    if (!paused) {
+        mixer.endTick();
+    }
+}
+
+void Application::updateScene() {
     Node* scene = root;
     if (scene != nullptr) {
         if (scene->dead && scene != &transition) {
@@ -234,9 +244,6 @@ void Application::runTick() {
             scene->update(step);
         }
     }
-    onTick();
-    // Loops whose nodes did not run in this tick stop.
-    mixer.endTick();
 }
 
 void Application::pollEvents() {

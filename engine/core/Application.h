@@ -40,7 +40,8 @@ public:
     // while that frame is awaited change the scene to install; each scene they replace is
     // deleted once, with the old root.
     void setScene(Node* scene);
-    // Called once per logic tick, after the tree's update.
+    // Called once per logic tick, after the tree's update (paused ticks too, which update no
+    // tree).
     virtual void onTick();
 
     // Stepping by hand, for tests and tools that drive the application without its threads; a
@@ -97,6 +98,8 @@ protected:
     void logicLoop();
 
 private:
+    // The root's update for one tick, or the retirement of a dead root.
+    void updateScene();
     // Threads of the process before the window was made; the ones the window's graphics
     // context starts are drawing threads. Declared before `window` so that it is filled first.
     std::vector<long> threadsBeforeWindow;
@@ -175,8 +178,10 @@ public:
     std::vector<sf::Keyboard::Key> pauseKeys{sf::Keyboard::P, sf::Keyboard::Escape};
     sf::Keyboard::Key quitKey = sf::Keyboard::Q;
     sf::Keyboard::Key fullscreenKey = sf::Keyboard::F11;
-    // Whether losing the input focus pauses a running scene. Set by the owner before run().
-    bool pauseOnFocusLoss = true;
+    // Whether losing the input focus pauses a running scene; off unless the owner turns it on
+    // (the game does, from its settings), so that tools and tests keep ticking in the
+    // background. Set by the owner before run().
+    bool pauseOnFocusLoss = false;
     // Colour of the bars beside a letterboxed scene.
     sf::Color barColor = sf::Color::Black;
     // Colour laid over the picture while paused.

@@ -138,6 +138,7 @@ TEST_F(PauseTest, LosingFocusPausesUnlessTurnedOff) {
 // Making the window anew (full screen and back) moves the focus about for a moment; that is
 // not the player leaving the game.
 TEST_F(PauseTest, FocusLostWhileTheWindowIsMadeAnewDoesNotPause) {
+    app.pauseOnFocusLoss = true;
     app.setFullscreen(true);
     app.handleEvent(plainEvent(sf::Event::LostFocus));
     EXPECT_FALSE(app.isPaused());
