@@ -228,7 +228,7 @@ TEST_F(SoundNodeTest, UnusableFilesGiveOneLineEachAndTheSceneLoadsOtherwiseUncha
 
 TEST_F(SoundNodeTest, AFileThatOnlyStartsLikeASoundEndsWithOurLineAndIsSilent) {
     const std::string broken =
-        directory.write("broken.wav", std::string("RIFF\x10\0\0\0WAVEjunkjunkjunk", 27));
+        directory.write("broken.wav", std::string("RIFF\x10\0\0\0WAVEjunkjunkjunk", 24));
     StderrCapture capture;
     Node* node = add(R"({"type": "sound", "file": ")" + broken + R"("})");
     ASSERT_NE(node, nullptr);
