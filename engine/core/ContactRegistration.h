@@ -19,10 +19,15 @@ class PostSolveHandler;
 class ContactRegistration {
 public:
     ContactRegistration() = default;
+    // Appends `handler` to `world`'s contact handlers.
     ContactRegistration(World& world, ContactHandler& handler);
+    // Appends `handler` to `world`'s pre-solve handlers.
     ContactRegistration(World& world, PreSolveHandler& handler);
+    // Appends `handler` to `world`'s post-solve handlers.
     ContactRegistration(World& world, PostSolveHandler& handler);
+    // Takes over `other`'s registration; `other` is left with none.
     ContactRegistration(ContactRegistration&& other) noexcept;
+    // Drops this registration, then takes over `other`'s.
     ContactRegistration& operator=(ContactRegistration&& other) noexcept;
     ContactRegistration(const ContactRegistration&) = delete;
     ContactRegistration& operator=(const ContactRegistration&) = delete;

@@ -11,6 +11,7 @@ namespace zeph {
 
 // What one joystick reports right now.
 struct JoystickReading {
+    // Whether a pad is plugged in under this number.
     bool connected = false;
     // Positions from -100 to 100, indexed by sf::Joystick::Axis.
     std::array<float, sf::Joystick::AxisCount> axes{};
@@ -21,12 +22,14 @@ struct JoystickReading {
 class JoystickSource {
 public:
     virtual ~JoystickSource() = default;
+    // The state of pad `id` now.
     virtual JoystickReading read(unsigned id) = 0;
 };
 
 // Reads sf::Joystick, whose state the window's event polling keeps current.
 class SystemJoystickSource : public JoystickSource {
 public:
+    // The state of pad `id`, read through sf::Joystick.
     JoystickReading read(unsigned id) override;
 };
 
@@ -40,6 +43,7 @@ class Gamepad {
 public:
     // Button numbers of the usual layout (an Xbox-style pad on Linux).
     static constexpr unsigned kFaceButtonCount = 4; // A, B, X, Y: 0 to 3
+    // The button that pauses and resumes (Start).
     static constexpr unsigned kStartButton = 7;
     // Stick positions below this share of the full throw count as centred.
     static constexpr float kDefaultDeadZone = 0.25f;
@@ -66,6 +70,7 @@ public:
     // Presses of any of the face buttons on the active pad.
     std::uint64_t facePressCount() const;
 
+    // Stick deflection below which a stick counts as centred, from 0 to 1.
     float deadZone = kDefaultDeadZone;
 
 private:

@@ -25,6 +25,7 @@ public:
     // scene's rectangle.
     sf::Vector2f mapPixelToScene(sf::Vector2i pixel, sf::Vector2u windowSize) const;
 
+    // Size of the scene's fixed view in pixels.
     sf::Vector2f sceneSize;
 };
 

@@ -26,7 +26,9 @@ class Node;
 // dispatch is handed contacts from the next one on.
 class PreSolveHandlerList {
 public:
+    // The plain list the handlers are kept in.
     using List = std::list<PreSolveHandler*>;
+    // Iterates the handlers in list order, read only.
     using const_iterator = List::const_iterator;
 
     PreSolveHandlerList() = default;

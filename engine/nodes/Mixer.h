@@ -20,8 +20,11 @@ enum class SoundGroup { Effects, Music };
 // A sound started by the mixer. It stays valid only as long as its voice is not handed to
 // another sound: once the voice has been taken over, calls with the old id do nothing.
 struct VoiceId {
+    // Slot of the voice in its pool.
     int index = -1;
+    // Which use of the slot this is; a stale id names no voice.
     std::uint32_t generation = 0;
+    // Whether this id was ever handed out for a voice.
     bool valid() const { return index >= 0; }
 };
 
@@ -30,6 +33,7 @@ struct VoiceSettings {
     float volume = 100; // 0 to 100, before the group and master volumes
     float pitch = 1;    // playback speed factor
     bool loop = false;  // start over at the end until stopped
+    // Volume group the sound belongs to.
     SoundGroup group = SoundGroup::Effects;
     std::optional<float> pan; // -1 (left) to 1 (right); none leaves the sound unplaced
 };
@@ -48,7 +52,9 @@ struct VoiceSettings {
 // so in one line.
 class Mixer {
 public:
+    // Voices for decoded sounds.
     static constexpr int kEffectVoices = 32;
+    // Voices for streamed music.
     static constexpr int kStreamVoices = 4;
 
     Mixer();

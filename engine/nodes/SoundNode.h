@@ -28,6 +28,7 @@ namespace zeph {
 // Logic thread only, like the mixer.
 class SoundNode : public Node {
 public:
+    // A silent sound node of `world`; load reads its file and settings.
     explicit SoundNode(World* world);
     ~SoundNode() override;
 

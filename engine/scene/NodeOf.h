@@ -20,6 +20,7 @@ inline Node* nodeOf(b2Fixture* fixture) {
     return fixture != nullptr ? nodeOf(fixture->GetBody()) : nullptr;
 }
 
+// The node of the body `fixture` is attached to.
 inline Node* nodeOf(b2Fixture& fixture) {
     return nodeOf(fixture.GetBody());
 }
