@@ -204,7 +204,9 @@ read_titles() {
             echo "$now title $fps $tps start-up" >>"$logs/samples"
             continue
         fi
-        echo "${EPOCHREALTIME/./}" >"$logs/last_title"
+        # Renamed into place, so that the watcher never reads a file half written.
+        echo "${EPOCHREALTIME/./}" >"$logs/last_title.new"
+        mv -f "$logs/last_title.new" "$logs/last_title"
         echo "$now title $fps $tps counted" >>"$logs/samples"
         [ "$tps" -ge "$least_ticks" ] ||
             echo "only $tps ticks in the second before ${now%.*} s" >>"$logs/failure"
@@ -240,7 +242,7 @@ sample() {
         if [ -n "$last_title" ]; then
             [ $((${EPOCHREALTIME/./} - last_title)) -le 3000000 ] ||
                 echo "no new title for 3 s: no tick for at least 2 s (${now} s)" >>"$logs/failure"
-        elif [ $((SECONDS - shown)) -gt 60 ]; then
+        elif [ ! -e "$logs/last_title" ] && [ $((SECONDS - shown)) -gt 60 ]; then
             echo "the start-up's five titles took more than a minute (${now} s)" >>"$logs/failure"
         fi
         if [ $((now - last_rss)) -ge 5 ]; then
