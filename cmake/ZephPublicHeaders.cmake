@@ -36,8 +36,8 @@ set(ZEPH_PUBLIC_HEADERS
   engine/nodes/SoundNode.h
   engine/nodes/SpriteNode.h
   engine/nodes/TextNode.h
-  # The scene tree, loading, node type registration, the node of a body, randomness,
-  # diagnostics and units.
+  # The scene tree, loading, node type registration, the node of a body, a pointer that
+  # forgets a destroyed node, randomness, diagnostics and units.
   engine/scene/Diagnostics.h
   engine/scene/JsonFiles.h
   engine/scene/JsonRead.h
@@ -51,4 +51,5 @@ set(ZEPH_PUBLIC_HEADERS
   engine/scene/OriginAlignment.h
   engine/scene/UniformRandom.h
   engine/scene/Units.h
+  engine/scene/WatchedNode.h
 )

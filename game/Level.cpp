@@ -27,20 +27,6 @@ Level::Level(Application* application) : World(application) {
     }
 }
 
-Level::~Level() {
-    // The objects node is deleted with the World's children, after this; it must not call
-    // back into a Level that is already half gone.
-    if (objectsNode != nullptr) {
-        objectsNode->destroyListeners.remove(&objectsNodeWatch);
-    }
-}
-
-void Level::ObjectsNodeWatch::nodeDestroyed(Node* node) {
-    if (level.objectsNode == node) {
-        level.objectsNode = nullptr;
-    }
-}
-
 bool Level::load(Json::Value& json) {
     if (!World::load(json)) {
         return false;
@@ -137,9 +123,6 @@ void Level::restartIfAsked() {
 
 void Level::findObjectsNode() {
     objectsNode = findChild("objects");
-    if (objectsNode != nullptr) {
-        objectsNode->destroyListeners.push_back(&objectsNodeWatch);
-    }
 }
 
 void Level::updateSpeedEffect() {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/scene/UniformRandom.h"
 #include "engine/core/World.h"
 #include "engine/scene/FailedFiles.h"
-#include "engine/scene/NodeDestroyListener.h"
+#include "engine/scene/UniformRandom.h"
+#include "engine/scene/WatchedNode.h"
 
 #include <SFML/Window/Keyboard.hpp>
 #include <cstdint>
@@ -35,7 +35,6 @@ struct SpawnEntry {
 class Level : public World {
 public:
     explicit Level(Application* application);
-    ~Level() override;
 
     // The World's keys, then the spawn table from "objects" (malformed elements are skipped
     // with one line each). Always succeeds.
@@ -70,8 +69,9 @@ public:
     // Set by the player when its energy drops below zero; enables the restart keys.
     bool gameOver = false;
     // Direct child "objects", parent of every spawned object; not owned. Looked up every tick
-    // until found.
-    Node* objectsNode = nullptr;
+    // until found; null again once that node is destroyed, so that spawning never reaches a
+    // deleted node.
+    WatchedNode objectsNode;
     // Seconds of the rainbow effect left (set to 10 by a pickup); only its sign matters once
     // it has run out.
     float rainbowTimer = 0;
@@ -92,17 +92,6 @@ public:
     bool scoreRecorded = false;
 
 private:
-    // Drops `objectsNode` when that node is destroyed, so that spawning never reaches a deleted
-    // node; the lookup then starts again.
-    class ObjectsNodeWatch : public NodeDestroyListener {
-    public:
-        explicit ObjectsNodeWatch(Level& level) : level(level) {}
-        void nodeDestroyed(Node* node) override;
-
-    private:
-        Level& level;
-    };
-
     void findObjectsNode();
     void restartIfAsked();
     void updateSpeedEffect();
@@ -115,7 +104,6 @@ private:
     void recordScore();
     bool bestShown = false;
 
-    ObjectsNodeWatch objectsNodeWatch{*this};
     // Object files that failed to spawn: not read again (nor reported again) until they change.
     zeph::FailedFiles failedSpawnFiles;
 };

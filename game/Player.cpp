@@ -53,12 +53,6 @@ void playSound(Node& node, const char* identifier) {
 
 } // namespace
 
-void Player::TargetWatch::nodeDestroyed(Node* node) {
-    if (player.lastTarget == node) {
-        player.lastTarget = nullptr;
-    }
-}
-
 Player::Player(World* world) : SpriteNode(world) {
     keyListener = std::make_unique<FunctionKeyListener>(
         [this](const sf::Event::KeyEvent&) { onKeyPressed(); });
@@ -79,7 +73,6 @@ Player::~Player() {
     if (listenedApplication != nullptr) {
         listenedApplication->keyListeners.remove(keyListener.get());
     }
-    setLastTarget(nullptr);
 }
 
 NodeType Player::getType() const {
@@ -214,7 +207,7 @@ bool Player::dashAtTarget(const ArrowKeys& arrows) {
     if (query.found == nullptr) {
         return false;
     }
-    setLastTarget(query.found);
+    lastTarget = query.found;
 
     b2Vec2 direction = query.found->body->GetPosition() - p;
     const float length = direction.Length();
@@ -247,19 +240,6 @@ void Player::missKick(const ArrowKeys& arrows) {
             cooldown = kMissCooldown;
             changeEnergy(-kDashCost);
         }
-    }
-}
-
-void Player::setLastTarget(Node* target) {
-    if (lastTarget == target) {
-        return;
-    }
-    if (lastTarget != nullptr) {
-        lastTarget->destroyListeners.remove(&targetWatch);
-    }
-    lastTarget = target;
-    if (lastTarget != nullptr) {
-        lastTarget->destroyListeners.push_back(&targetWatch);
     }
 }
 

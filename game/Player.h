@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/nodes/SpriteNode.h"
-#include "engine/scene/NodeDestroyListener.h"
+#include "engine/scene/WatchedNode.h"
 #include "game/DashQuery.h"
 #include "game/Settings.h"
 
@@ -39,7 +39,7 @@ public:
 
     // Adds the key listener to the world's application (when there is one).
     explicit Player(World* world);
-    // Removes the key listener again, and stops watching `lastTarget`.
+    // Removes the key listener again.
     ~Player() override;
 
     NodeType getType() const override;
@@ -83,24 +83,12 @@ public:
     const zeph::Gamepad* gamepad = nullptr;
 
 private:
-    // Clears lastTarget when the node it points at is destroyed, so that a new node made at the
-    // same address is not taken for it.
-    class TargetWatch : public NodeDestroyListener {
-    public:
-        explicit TargetWatch(Player& player) : player(player) {}
-        void nodeDestroyed(Node* node) override;
-
-    private:
-        Player& player;
-    };
-
     ArrowKeys heldArrows() const;
     void steer(float dt);
     void steerWithGamepad(float dt);
     void dashWithGamepad();
     bool dashAtTarget(const ArrowKeys& arrows);
     void missKick(const ArrowKeys& arrows);
-    void setLastTarget(Node* target);
     void showEnergy();
     void startDeathSequence();
     void applyImpulse(float x, float y);
@@ -109,9 +97,9 @@ private:
 
     // The application whose keyListeners hold keyListener; not owned, may be null.
     Application* listenedApplication = nullptr;
-    // The node the last successful dash aimed at; later dashes never aim at it.
-    Node* lastTarget = nullptr;
-    TargetWatch targetWatch{*this};
+    // The node the last successful dash aimed at; later dashes never aim at it. Null once that
+    // node is destroyed, so that a new node made at the same address is not taken for it.
+    WatchedNode lastTarget;
     // Gamepad dashes: face-button presses already seen, and whether the right stick was out
     // of its dead zone on the last tick (a dash goes off when it leaves it).
     std::uint64_t seenFacePresses = 0;

@@ -75,6 +75,12 @@ int main(int argc, char** argv) {
         // Before the application's window: no graphics context exists yet.
         report(compareWorldLifetime(1000, quick));
     }
+    if (only == "world") {
+        // Alone, it runs without a display: nothing below is needed.
+        std::printf("identical %s %s\n", results.back().name.c_str(),
+                    results.back().identical ? "yes" : "NO");
+        return 0;
+    }
     Application application;
     if (runs("frame")) {
         for (int sprites : {1000, 5000}) {

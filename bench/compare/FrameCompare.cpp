@@ -2,9 +2,10 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/World.h"
-#include "engine/nodes/LightingPass.h"
 #include "engine/nodes/LightNode.h"
 #include "engine/nodes/LightPointQuery.h"
+#include "engine/nodes/LightingPass.h"
+#include "engine/nodes/SharedTexture.h"
 #include "engine/nodes/SpriteNode.h"
 #include "engine/scene/NodeFactory.h"
 
@@ -49,7 +50,7 @@ bool samePixels(const sf::Image& a, const sf::Image& b) {
 }
 
 // A 32 x 32 picture with a pattern, so that misplaced texture coordinates show.
-sf::Texture patternTexture() {
+sf::Image patternImage() {
     sf::Image image;
     image.create(32, 32);
     for (unsigned y = 0; y < 32; ++y) {
@@ -59,9 +60,7 @@ sf::Texture patternTexture() {
                                      static_cast<sf::Uint8>((x ^ y) * 8), 255));
         }
     }
-    sf::Texture texture;
-    texture.loadFromImage(image);
-    return texture;
+    return image;
 }
 
 struct SpritePlacement {
@@ -88,13 +87,18 @@ std::vector<SpritePlacement> placements(int count) {
 
 Comparison compareSprites(Application& application, int count, bool quick) {
     sf::RenderWindow& window = application.window;
-    const sf::Texture texture = patternTexture();
+    // The engine's sprites share the picture as the texture cache would hand it out (its
+    // graphics texture is made at the first draw); the bare side draws a texture of its own.
+    const sf::Image image = patternImage();
+    SharedTexture shared(image);
+    sf::Texture texture;
+    texture.loadFromImage(image);
     const std::vector<SpritePlacement> placed = placements(count);
 
     World world(nullptr);
     for (const SpritePlacement& p : placed) {
         auto* sprite = new SpriteNode(&world);
-        sprite->setTexture(const_cast<sf::Texture*>(&texture));
+        sprite->setTexture(&shared);
         sprite->setSize(32, 32);
         sprite->setPosition(p.position);
         sprite->setRotation(p.rotation);

@@ -1,5 +1,7 @@
 #include "PhysicsCompare.h"
 
+#include "WorldLifetime.h"
+
 #include "engine/core/World.h"
 #include "engine/scene/JsonFiles.h"
 #include "engine/scene/NodeFactory.h"
@@ -191,24 +193,7 @@ Comparison compareBuild(int boxes, bool quick) {
         bare = std::make_unique<b2World>(b2Vec2(0.f, 0.f));
         children = scene["children"];
     };
-    auto bareBuild = [&] {
-        for (int i = 0; i < boxes; ++i) {
-            b2BodyDef def;
-            def.type = b2_dynamicBody;
-            def.position.Set(
-                pixelsToMetres(static_cast<float>((i % 40) * 25), kDefaultPixelToMeter),
-                pixelsToMetres(static_cast<float>((i / 40) * 25), kDefaultPixelToMeter));
-            b2Body* body = bare->CreateBody(&def);
-            b2PolygonShape shape;
-            const float half = pixelsToMetres(20 * 0.5f, kDefaultPixelToMeter);
-            shape.SetAsBox(half, half, b2Vec2(0.f, 0.f), 0.f);
-            b2FixtureDef fixture;
-            fixture.shape = &shape;
-            fixture.density = 1.f;
-            fixture.filter.maskBits = static_cast<uint16>(~0u);
-            body->CreateFixture(&fixture);
-        }
-    };
+    auto bareBuild = [&] { addBareBoxes(*bare, boxes); };
     Comparison result = interleaved("build-" + std::to_string(boxes), quick ? 40 : 150,
                                     enginePrepare, engineBuild, barePrepare, bareBuild);
     result.identical = sameBodies(childBodies(*world), dynamicBodies(*bare));
@@ -225,33 +210,12 @@ Comparison compareWorldLifetime(int boxes, bool quick) {
     std::size_t engineBodies = 0;
     std::size_t bareBodies = 0;
     auto prepare = [&] { children = scene["children"]; };
-    auto engine = [&] {
-        auto world = std::make_unique<World>(nullptr);
-        loadChildren(children, world.get());
-        engineBodies = static_cast<std::size_t>(world->physics->GetBodyCount());
-    };
-    auto bare = [&] {
-        auto world = std::make_unique<b2World>(b2Vec2(0.f, 0.f));
-        for (int i = 0; i < boxes; ++i) {
-            b2BodyDef def;
-            def.type = b2_dynamicBody;
-            def.position.Set(
-                pixelsToMetres(static_cast<float>((i % 40) * 25), kDefaultPixelToMeter),
-                pixelsToMetres(static_cast<float>((i / 40) * 25), kDefaultPixelToMeter));
-            b2Body* body = world->CreateBody(&def);
-            b2PolygonShape shape;
-            const float half = pixelsToMetres(20 * 0.5f, kDefaultPixelToMeter);
-            shape.SetAsBox(half, half, b2Vec2(0.f, 0.f), 0.f);
-            b2FixtureDef fixture;
-            fixture.shape = &shape;
-            fixture.density = 1.f;
-            body->CreateFixture(&fixture);
-        }
-        bareBodies = static_cast<std::size_t>(world->GetBodyCount());
-    };
-    Comparison result = interleaved("world-" + std::to_string(boxes), quick ? 40 : 150, prepare,
-                                    engine, [] {}, bare);
-    result.identical = engineBodies == bareBodies && engineBodies == static_cast<std::size_t>(boxes);
+    auto engine = [&] { engineBodies = buildEngineWorld(children); };
+    auto bare = [&] { bareBodies = buildBareWorld(boxes); };
+    Comparison result = interleaved(
+        "world-" + std::to_string(boxes), quick ? 40 : 150, prepare, engine, [] {}, bare);
+    result.identical =
+        engineBodies == bareBodies && engineBodies == static_cast<std::size_t>(boxes);
     result.bareDescription = "b2World, CreateBody + CreateFixture, delete";
     return result;
 }

@@ -36,7 +36,13 @@ World::World(Application* application)
 }
 
 World::~World() {
-    // Children first, so that every body goes back to a physics world that still exists.
+    // The physics world goes in one piece after the nodes, with every body still in it:
+    // `physics` is null while they are deleted, so that no node hands its body back one by
+    // one (each such removal searches the broad phase's buffer of proxies moved since the last
+    // step, which made deleting a World that never stepped quadratic in its bodies) and no contact
+    // handler hears of contacts ending between nodes that are half gone. Bodies stay readable
+    // meanwhile.
+    const std::unique_ptr<b2World> closing = std::move(physics);
     {
         std::lock_guard<std::recursive_mutex> lock(childrenMutex);
         while (!children.empty()) {
@@ -45,7 +51,6 @@ World::~World() {
         delete ui;
         ui = nullptr;
     }
-    physics.reset();
 }
 
 bool World::load(Json::Value& json) {

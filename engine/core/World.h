@@ -92,7 +92,7 @@ public:
     // --- Scene and physics
     // The application showing this world; not owned, may be null. Set at construction.
     Application* application;
-    // The physics world (metres, seconds); owned. Stepped by the logic thread only.
+    // The physics world (metres, seconds); owned; logic thread. Null while ~World deletes nodes.
     std::unique_ptr<b2World> physics;
     // Pixels per metre. Set by load (logic thread) before the scene runs.
     float pixelToMeter = kDefaultPixelToMeter;

@@ -82,8 +82,7 @@ ObjectPlacer::~ObjectPlacer() {
     if (hasCommittedObjects()) {
         save();
     }
-    // The watch goes with this object, before Node's destructor deletes the held child.
-    releaseHeld();
+    // `held` stops watching as it goes, before Node's destructor deletes the held child.
 }
 
 bool ObjectPlacer::load(Json::Value& json) {
@@ -143,7 +142,6 @@ void ObjectPlacer::placeAt(float x, float y) {
     addChild(node);
     node->setSourceFile(file);
     node->setPosition(x, y);
-    node->destroyListeners.push_back(&heldWatch);
     held = node;
 }
 
@@ -161,7 +159,7 @@ void ObjectPlacer::commitHeld() {
         entry["rotation"] = rotation;
     }
     document["children"].append(entry);
-    releaseHeld();
+    held = nullptr;
 }
 
 void ObjectPlacer::dropHeld() {
@@ -169,15 +167,8 @@ void ObjectPlacer::dropHeld() {
         return;
     }
     Node* dropped = held;
-    releaseHeld();
+    held = nullptr;
     dropped->dead = true;
-}
-
-void ObjectPlacer::releaseHeld() {
-    if (held != nullptr) {
-        held->destroyListeners.remove(&heldWatch);
-        held = nullptr;
-    }
 }
 
 bool ObjectPlacer::hasCommittedObjects() const {
@@ -288,9 +279,7 @@ void ObjectPlacer::rotateHeld(float degrees) {
 
 sf::Vector2f ObjectPlacer::heldPosition() const {
     if (held->body != nullptr) {
-        const b2Vec2 metres = held->body->GetPosition();
-        const float scale = held->world->pixelToMeter;
-        return {metresToPixels(metres.x, scale), metresToPixels(metres.y, scale)};
+        return metresToPixels(held->body->GetPosition(), held->world->pixelToMeter);
     }
     std::lock_guard<std::recursive_mutex> lock(held->transformMutex);
     return held->getPosition();
@@ -318,12 +307,6 @@ void ObjectPlacer::MouseInput::mouseButtonPressed(const sf::Event::MouseButtonEv
 
 void ObjectPlacer::KeyInput::keyPressed(const sf::Event::KeyEvent& event) {
     placer->pressKey(event.code, placer->mousePosition());
-}
-
-void ObjectPlacer::HeldWatch::nodeDestroyed(Node* node) {
-    if (placer->held == node) {
-        placer->held = nullptr;
-    }
 }
 
 } // namespace zeph

@@ -2,7 +2,7 @@
 
 #include "engine/core/InputListeners.h"
 #include "engine/scene/Node.h"
-#include "engine/scene/NodeDestroyListener.h"
+#include "engine/scene/WatchedNode.h"
 
 #include <SFML/System/Vector2.hpp>
 #include <SFML/Window/Keyboard.hpp>
@@ -78,7 +78,7 @@ public:
     Json::Value document;
     // The object being placed, a child of this placer, or null. Not owned; dropped when the
     // node is destroyed.
-    Node* held = nullptr;
+    WatchedNode held;
 
 private:
     class MouseInput : public MouseListener {
@@ -93,15 +93,8 @@ private:
         void keyPressed(const sf::Event::KeyEvent& event) override;
         ObjectPlacer* placer;
     };
-    class HeldWatch : public NodeDestroyListener {
-    public:
-        explicit HeldWatch(ObjectPlacer* placer) : placer(placer) {}
-        void nodeDestroyed(Node* node) override;
-        ObjectPlacer* placer;
-    };
 
     void commitHeld();
-    void releaseHeld();
     void cycleSelection(int direction, sf::Vector2f mouse);
     void adjustHeld(sf::Keyboard::Key key);
     void rotateHeld(float degrees);
@@ -111,7 +104,6 @@ private:
 
     MouseInput mouseInput{this};
     KeyInput keyInput{this};
-    HeldWatch heldWatch{this};
     // The application the listeners are registered with, or null; not owned.
     Application* application = nullptr;
 };

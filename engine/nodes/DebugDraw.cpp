@@ -2,6 +2,7 @@
 
 #include "engine/core/World.h"
 #include "engine/scene/Diagnostics.h"
+#include "engine/scene/Units.h"
 
 #include <SFML/Graphics/CircleShape.hpp>
 #include <SFML/Graphics/ConvexShape.hpp>
@@ -52,7 +53,7 @@ sf::Color DebugDraw::toColor(const b2Color& color) {
 }
 
 sf::Vector2f DebugDraw::toPixels(const b2Vec2& point) const {
-    return sf::Vector2f(point.x, point.y) * world->pixelToMeter;
+    return metresToPixels(point, world->pixelToMeter);
 }
 
 void DebugDraw::DrawPolygon(const b2Vec2* vertices, int32 vertexCount, const b2Color& color) {

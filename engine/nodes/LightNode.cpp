@@ -185,11 +185,10 @@ private:
 // larger than the rays' ends so that rounding cannot leave one outside.
 b2AABB reachOf(sf::Vector2f position, float radius, float scale) {
     const b2Vec2 margin(1e-3f, 1e-3f);
+    const sf::Vector2f corner(radius, radius);
     b2AABB reach;
-    reach.lowerBound =
-        b2Vec2((position.x - radius) / scale, (position.y - radius) / scale) - margin;
-    reach.upperBound =
-        b2Vec2((position.x + radius) / scale, (position.y + radius) / scale) + margin;
+    reach.lowerBound = pixelsToMetres(position - corner, scale) - margin;
+    reach.upperBound = pixelsToMetres(position + corner, scale) + margin;
     return reach;
 }
 } // namespace
@@ -220,10 +219,10 @@ bool LightNode::load(Json::Value& json) {
         return false;
     }
     readColor(json);
-    radius = readNonNegative(json, "radius", 200.f);
+    radius = readNonNegative(json, "radius", defaultRadius);
     if (world != nullptr && !std::isfinite(pixelsToMetres(radius, world->pixelToMeter))) {
         jsonread::reportWrongType("radius", "a number that stays finite in metres");
-        radius = 200.f;
+        radius = defaultRadius;
     }
     const float first = degreesToRadians(jsonread::readFloat(json, "angle", 0.f));
     if (std::isfinite(first)) {
@@ -324,7 +323,7 @@ bool LightNode::inView(sf::Vector2f position) const {
 
 bool LightNode::insideBlockingFixture(sf::Vector2f position) {
     const float scale = world->pixelToMeter;
-    const b2Vec2 point(position.x / scale, position.y / scale);
+    const b2Vec2 point = pixelsToMetres(position, scale);
     b2AABB box;
     box.lowerBound = point;
     box.upperBound = point + b2Vec2(1 / scale, 1 / scale);
@@ -335,7 +334,7 @@ bool LightNode::insideBlockingFixture(sf::Vector2f position) {
 
 void LightNode::castRays(sf::Vector2f position) {
     const float scale = world->pixelToMeter;
-    const b2Vec2 start(position.x / scale, position.y / scale);
+    const b2Vec2 start = pixelsToMetres(position, scale);
     const float steps = static_cast<float>(segmentCount - 1);
     BlockingFixtures blocking(*world->physics, reachOf(position, radius, scale));
     for (std::uint32_t k = 0; k < segmentCount; ++k) {
@@ -343,7 +342,7 @@ void LightNode::castRays(sf::Vector2f position) {
         sf::Vector2f rim(std::cos(theta) * radius, std::sin(theta) * radius);
         sf::Color shade(0, 0, 0, 255);
         rayFraction = 1;
-        const b2Vec2 end((position.x + rim.x) / scale, (position.y + rim.y) / scale);
+        const b2Vec2 end = pixelsToMetres(position + rim, scale);
         if (castable(start, end)) {
             blocking.cast(*this, start, end);
         }

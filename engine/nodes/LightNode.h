@@ -44,11 +44,13 @@ public:
     static std::uint32_t segmentCountFor(float radius, float openingAngle);
     // Enough for a full circle of radius 13 000 pixels.
     static constexpr std::uint32_t maxSegmentCount = 4096;
+    // Reach of a light whose description gives none, or an unusable one, in pixels.
+    static constexpr float defaultRadius = 200.f;
 
     // Colour at the centre. Set by load (logic thread).
     sf::Color color = sf::Color::White;
     // Reach of the light, pixels. Set by load.
-    float radius = 200;
+    float radius = defaultRadius;
     // The fan, relative to the light's position in pixels: element 0 is the centre, elements
     // 1 to segmentCount the rim. Written by updateSelf (logic thread) under transformMutex.
     std::vector<sf::Vertex> fanVertices = std::vector<sf::Vertex>(258);

@@ -295,9 +295,7 @@ Node* ParticleSystem::takeNextParticle() {
 }
 
 std::optional<b2Vec2> ParticleSystem::emissionPoint(sf::Vector2f pixels) const {
-    const float pixelToMeter = scale();
-    const b2Vec2 metres(pixelsToMetres(pixels.x, pixelToMeter),
-                        pixelsToMetres(pixels.y, pixelToMeter));
+    const b2Vec2 metres = pixelsToMetres(pixels, scale());
     if (!physicsread::isFinite(metres) || !withinPhysicsExtent(metres)) {
         return std::nullopt;
     }

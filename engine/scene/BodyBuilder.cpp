@@ -25,11 +25,6 @@ using physicsread::isFinite;
 using physicsread::readFoundNumber;
 using physicsread::toMetres;
 
-// An anchor offset in metres; the sum with its body's position is checked afterwards.
-b2Vec2 offsetInMetres(sf::Vector2f pixels, float pixelToMeter) {
-    return {pixelsToMetres(pixels.x, pixelToMeter), pixelsToMetres(pixels.y, pixelToMeter)};
-}
-
 // The joint's "anchor" in pixels: one point relative to the parent body, or a pair of points
 // [[ax, ay], [bx, by]] whose second is relative to the node's own body.
 struct JointAnchors {
@@ -100,9 +95,9 @@ b2Joint* buildJoint(const Json::Value& body, b2Body* parentBody, b2Body* own, fl
         return nullptr;
     }
     const JointAnchors anchors = readAnchors(*joint);
-    const b2Vec2 anchorA = parentBody->GetPosition() + offsetInMetres(anchors.first, scale);
+    const b2Vec2 anchorA = parentBody->GetPosition() + pixelsToMetres(anchors.first, scale);
     const b2Vec2 anchorB =
-        own->GetPosition() + (anchors.pair ? offsetInMetres(anchors.second, scale) : b2Vec2_zero);
+        own->GetPosition() + (anchors.pair ? pixelsToMetres(anchors.second, scale) : b2Vec2_zero);
     if (!isFinite(anchorA) || !isFinite(anchorB) || !withinPhysicsExtent(anchorA) ||
         !withinPhysicsExtent(anchorB)) {
         diagnostics() << "Joint anchor out of range, no joint created" << std::endl;
@@ -123,8 +118,7 @@ b2BodyType readBodyType(const Json::Value& typeValue) {
 }
 
 // "position" in metres, relative to `base`; null (reported) when it is not usable.
-std::optional<b2Vec2> readPosition(const Json::Value* position, const b2Vec2& base,
-                                   float scale) {
+std::optional<b2Vec2> readPosition(const Json::Value* position, const b2Vec2& base, float scale) {
     const std::optional<sf::Vector2f> pixels = jsonread::readFoundPoint(position, "position");
     if (!pixels) {
         return std::nullopt;
@@ -142,8 +136,8 @@ std::optional<b2Vec2> readPosition(const Json::Value* position, const b2Vec2& ba
 }
 
 // The body keys over the definition's own defaults; the body type defaults to dynamic.
-b2BodyDef readBodyDef(const PresentKeys& keys, const BodyPlacement& placement,
-                      const b2Vec2& base, float scale) {
+b2BodyDef readBodyDef(const PresentKeys& keys, const BodyPlacement& placement, const b2Vec2& base,
+                      float scale) {
     using jsonread::asBool;
     using physicsread::readFoundAngle;
     using physicsread::readFoundNumber;

@@ -20,10 +20,6 @@
 namespace zeph {
 
 namespace {
-sf::Vector2f toPixels(const b2Vec2& metres, float pixelToMeter) {
-    return {metresToPixels(metres.x, pixelToMeter), metresToPixels(metres.y, pixelToMeter)};
-}
-
 // Whether `body` and `scale` are, bit for bit, what `synced` (a Node::SyncedBodyState) holds:
 // the same bits stage the same values, and a pair of floats compares as one integer. Inline,
 // as the tick asks it of every node with a body.
@@ -329,11 +325,11 @@ sf::Transform Node::getGlobalTransform() {
 
 sf::Vector2f Node::getWorldPosition() {
     if (body != nullptr) {
-        return toPixels(body->GetPosition(), world->pixelToMeter);
+        return metresToPixels(body->GetPosition(), world->pixelToMeter);
     }
     if (parent != nullptr && parent->body != nullptr) {
         const sf::Vector2f parentPosition =
-            toPixels(parent->body->GetPosition(), world->pixelToMeter);
+            metresToPixels(parent->body->GetPosition(), world->pixelToMeter);
         std::lock_guard<std::recursive_mutex> lock(transformMutex);
         return parentPosition + getPosition();
     }
@@ -348,8 +344,7 @@ sf::Vector2f Node::getWorldPosition() {
 void Node::setPosition(float x, float y) {
     std::lock_guard<std::recursive_mutex> lock(transformMutex);
     if (body != nullptr) {
-        const float scale = world->pixelToMeter;
-        const b2Vec2 metres(pixelsToMetres(x, scale), pixelsToMetres(y, scale));
+        const b2Vec2 metres = pixelsToMetres({x, y}, world->pixelToMeter);
         // A finite position in pixels may lie beyond any float in metres, or beyond what the
         // physics library handles; the body then stays where it is.
         if (!withinPhysicsExtent(metres)) {
@@ -373,10 +368,6 @@ Node::SyncedBodyState Node::readBodyState() const {
             world->pixelToMeter};
 }
 
-bool Node::bodyChangedSinceSync() const {
-    return !synced || !sameBits(*body, world->pixelToMeter, syncedState);
-}
-
 void Node::syncFromBody() {
     std::lock_guard<std::recursive_mutex> lock(transformMutex);
     syncedState = readBodyState();
@@ -384,8 +375,8 @@ void Node::syncFromBody() {
     const float scale = world->pixelToMeter;
     bodyRotation = radiansToDegrees(body->GetAngle());
     bodyAngularVelocity = radiansToDegrees(body->GetAngularVelocity());
-    bodyPosition = toPixels(body->GetPosition(), scale);
-    bodyVelocity = toPixels(body->GetLinearVelocity(), scale);
+    bodyPosition = metresToPixels(body->GetPosition(), scale);
+    bodyVelocity = metresToPixels(body->GetLinearVelocity(), scale);
 }
 
 void Node::applyBodyTransform() {

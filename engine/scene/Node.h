@@ -101,10 +101,6 @@ public:
     void setPosition(const sf::Vector2f& position) { setPosition(position.x, position.y); }
     // Stages the body's state in the body* fields below (logic thread).
     void syncFromBody();
-    // Whether the body's state or the scale differ (bit for bit) from what syncFromBody last
-    // staged; a sleeping body's usually do not, and its node then skips the staging. Logic
-    // thread.
-    bool bodyChangedSinceSync() const;
     // Puts the staged rotation and position on the transformable (render thread).
     void applyBodyTransform();
     void setSourceFile(std::string path);

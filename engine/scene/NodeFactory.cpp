@@ -5,10 +5,10 @@
 #include "engine/scene/JsonFiles.h"
 #include "engine/scene/JsonRead.h"
 #include "engine/scene/LoadBudget.h"
+#include "engine/scene/NormalisedPath.h"
 #include "engine/scene/PresentKeys.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <vector>
 
 namespace zeph {
@@ -66,12 +66,6 @@ struct LoadingState {
 LoadingState& loadingState() {
     thread_local LoadingState state;
     return state;
-}
-
-std::string normalisedPath(const std::string& path) {
-    std::error_code error;
-    std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
-    return error ? path : resolved.lexically_normal().string();
 }
 
 // normalisedPath, asked of the file system once per path and load.
@@ -246,7 +240,7 @@ Node* createFromDescription(Node* context, Json::Value& description) {
         }
         if (!merged.isObject()) {
             diagnostics() << "Included file '" << includePath << "' does not hold an object"
-                      << std::endl;
+                          << std::endl;
             diagnostics() << "Couldn't load childData from file" << std::endl;
             return nullptr;
         }
@@ -255,7 +249,8 @@ Node* createFromDescription(Node* context, Json::Value& description) {
     } else if (childData != nullptr && !childData->isNull()) {
         jsonread::reportWrongType("childData", "a file name or an object");
     }
-    const bool mergeNeeded = childData != nullptr && (childData->isString() || childData->isObject());
+    const bool mergeNeeded =
+        childData != nullptr && (childData->isString() || childData->isObject());
     if (mergeNeeded) {
         mergeJson(merged, description);
     } else if (description.isNull()) {

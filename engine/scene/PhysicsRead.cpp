@@ -65,8 +65,7 @@ bool isFinite(const b2Vec2& v) {
 }
 
 std::optional<b2Vec2> toMetres(sf::Vector2f pixels, float pixelToMeter, const std::string& key) {
-    const b2Vec2 metres(pixelsToMetres(pixels.x, pixelToMeter),
-                        pixelsToMetres(pixels.y, pixelToMeter));
+    const b2Vec2 metres = pixelsToMetres(pixels, pixelToMeter);
     if (!isFinite(metres)) {
         reportWrongType(key, "a point with finite coordinates");
         return std::nullopt;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <SFML/System/Vector2.hpp>
+#include <box2d/b2_math.h>
+
 namespace zeph {
 
 // Conversions between node space (pixels, degrees) and physics space (metres, radians).
@@ -25,6 +28,15 @@ constexpr float pixelsToMetres(float pixels, float pixelToMeter) {
 // A length in metres in pixels, for a World of `pixelToMeter` pixels per metre.
 constexpr float metresToPixels(float metres, float pixelToMeter) {
     return metres * pixelToMeter;
+}
+
+// A point or vector in pixels in metres, each coordinate as pixelsToMetres converts it.
+inline b2Vec2 pixelsToMetres(sf::Vector2f pixels, float pixelToMeter) {
+    return {pixelsToMetres(pixels.x, pixelToMeter), pixelsToMetres(pixels.y, pixelToMeter)};
+}
+// A point or vector in metres in pixels, each coordinate as metresToPixels converts it.
+inline sf::Vector2f metresToPixels(const b2Vec2& metres, float pixelToMeter) {
+    return {metresToPixels(metres.x, pixelToMeter), metresToPixels(metres.y, pixelToMeter)};
 }
 
 } // namespace zeph

@@ -3,6 +3,7 @@
 #include "engine/scene/Diagnostics.h"
 #include "engine/scene/FileCheck.h"
 #include "engine/scene/JsonRead.h"
+#include "engine/scene/NormalisedPath.h"
 #include "engine/scene/PhysicsGuards.h"
 #include "engine/scene/ShapeBuilder.h"
 #include "engine/scene/Units.h"
@@ -69,12 +70,6 @@ std::string memberPath(const std::string& path, const std::string& key) {
 
 std::string elementPath(const std::string& path, Json::ArrayIndex index) {
     return path + "[" + std::to_string(index) + "]";
-}
-
-std::string normalisedPath(const std::string& path) {
-    std::error_code error;
-    std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
-    return error ? path : resolved.lexically_normal().string();
 }
 
 bool isWholeNumber(const Json::Value& value) {

@@ -1,5 +1,7 @@
 #include "tools/view/SceneWatcher.h"
 
+#include "engine/scene/NormalisedPath.h"
+
 #include <fstream>
 #include <json/reader.h>
 #include <set>
@@ -41,14 +43,6 @@ bool readQuietly(const std::string& path, Json::Value& out) {
     return reader->parse(content.data(), content.data() + content.size(), &out, &errors);
 }
 
-// One spelling per file, so that a file reached by two names, or an include cycle, is read
-// once.
-std::string identity(const std::string& path) {
-    std::error_code error;
-    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
-    return error ? path : resolved.lexically_normal().string();
-}
-
 } // namespace
 
 std::vector<std::string> includedFiles(const Json::Value& description) {
@@ -59,7 +53,7 @@ std::vector<std::string> includedFiles(const Json::Value& description) {
 
 std::vector<std::string> sceneFiles(const std::string& sceneFile) {
     std::vector<std::string> files{sceneFile};
-    std::set<std::string> seen{identity(sceneFile)};
+    std::set<std::string> seen{normalisedPath(sceneFile)};
     // `files` grows while it is walked: each file's includes are appended behind it.
     for (std::size_t next = 0; next < files.size(); ++next) {
         Json::Value description;
@@ -67,7 +61,7 @@ std::vector<std::string> sceneFiles(const std::string& sceneFile) {
             continue;
         }
         for (std::string& include : includedFiles(description)) {
-            if (seen.insert(identity(include)).second) {
+            if (seen.insert(normalisedPath(include)).second) {
                 files.push_back(std::move(include));
             }
         }
