@@ -7,9 +7,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DZEPH_BUILD_BENCH=ON \
-      -DZEPH_BUILD_TESTS=OFF >/dev/null
-cmake --build build/bench -j2 --target zeph_compare >/dev/null
+bench/build-release.sh
 
 started_display=""
 if [ -z "${DISPLAY:-}" ]; then
