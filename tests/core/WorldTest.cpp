@@ -4,6 +4,8 @@
 
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 using namespace zeph;
 
@@ -84,7 +86,8 @@ TEST(WorldLoadTest, UnusablePixelToMeterKeepsTheDefaultWithOneLine) {
     const std::pair<const char*, std::string> cases[] = {
         {R"({"pixelToMeter": 0})", notPositive},
         {R"({"pixelToMeter": -3})", notPositive},
-        {R"({"pixelToMeter": "big"})", "Key 'pixelToMeter' should be a number, using the default\n"},
+        {R"({"pixelToMeter": "big"})",
+         "Key 'pixelToMeter' should be a number, using the default\n"},
     };
     for (const auto& [text, message] : cases) {
         SCOPED_TRACE(text);
@@ -221,19 +224,59 @@ TEST(WorldTest, AfterStepOutsideAStepRunsAtOnce) {
     EXPECT_TRUE(ran);
 }
 
-TEST(WorldTest, DeletingAWorldReturnsEveryBodyBeforeThePhysicsWorldGoes) {
+// Reads its body as it goes, and notes whether its World still offered a physics world.
+struct BodyReadingNode : Node {
+    BodyReadingNode(World* world, std::vector<float>& positions, int& physicsSeen)
+        : Node(world), positions(positions), physicsSeen(physicsSeen) {}
+    ~BodyReadingNode() override {
+        positions.push_back(body->GetPosition().x);
+        physicsSeen += world->physics != nullptr ? 1 : 0;
+    }
+    std::vector<float>& positions;
+    int& physicsSeen;
+};
+
+TEST(WorldTest, DeletingAWorldDeletesItsNodesWhileTheirBodiesStillExist) {
     Journal journal;
+    std::vector<float> positions;
+    int physicsSeen = 0;
     auto* world = new World(nullptr);
     auto* parent = new RecordingNode(world, "parent", &journal);
     world->addChild(parent);
     for (int i = 0; i < 3; ++i) {
-        auto* child = new RecordingNode(world, "child", &journal);
+        auto* child = new BodyReadingNode(world, positions, physicsSeen);
         parent->addChild(child);
         b2BodyDef def;
+        def.position.Set(static_cast<float>(i), 0.f);
         child->body = world->physics->CreateBody(&def);
     }
-    delete world; // AddressSanitizer catches any use of the physics world after it is freed
-    EXPECT_EQ(journal.lines.size(), 4u);
+    // The sanitizer builds and valgrind catch a body read after it was freed.
+    delete world;
+    EXPECT_EQ(journal.lines.size(), 1u);
+    EXPECT_EQ(positions, (std::vector<float>{0.f, 1.f, 2.f}));
+    // The bodies go with the physics world, in one piece, after the nodes.
+    EXPECT_EQ(physicsSeen, 0);
+}
+
+TEST(WorldTest, DeletingAWorldTellsNoHandlerOfContactsEnding) {
+    CountingHandler counter;
+    auto world = std::make_unique<World>(nullptr);
+    world->contactHandlers.push_back(&counter);
+    for (float x : {0.f, 0.5f}) {
+        auto* node = new Node(world.get());
+        world->addChild(node);
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        def.position.Set(x, 0.f);
+        node->body = world->physics->CreateBody(&def);
+        b2PolygonShape box;
+        box.SetAsBox(0.5f, 0.5f);
+        node->body->CreateFixture(&box, 1.f);
+    }
+    world->update(tick);
+    ASSERT_EQ(counter.begins, 1);
+    world.reset();
+    EXPECT_EQ(counter.ends, 0);
 }
 
 } // namespace
