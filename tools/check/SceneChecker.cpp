@@ -1805,7 +1805,7 @@ void SceneChecker::checkMergedNode(const NodeParts& parts, const NodeContext& no
 
     // A button plays "default", "hover" and "active"; the engine reports a missing one at
     // every change of state.
-    if (node.type->name == "button" && node.sheetCells > 0) {
+    if (node.type->name == "button") {
         std::vector<std::string> missing;
         for (const char* name : {"default", "hover", "active"}) {
             if (node.animations.count(name) == 0) {
