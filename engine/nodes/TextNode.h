@@ -31,6 +31,7 @@ public:
     // Largest character size, in pixels, a description may ask for; a size outside 0 to this
     // is reported and replaced by kDefaultCharacterSize.
     static constexpr int kMaxCharacterSize = 1000;
+    // Character size, in pixels, of a description without "size".
     static constexpr int kDefaultCharacterSize = 30;
 
     // A text showing nothing in `world`; load reads its description. Logic thread.
