@@ -76,6 +76,10 @@ struct BrokenFile {
     std::vector<std::string> expected;
 };
 
+void PrintTo(const BrokenFile& broken, std::ostream* os) {
+    *os << broken.file;
+}
+
 // The game's node types are known to the checker once the game has registered them, as its
 // zeph-check does before it starts.
 class ZephCheckTest : public testing::TestWithParam<BrokenFile> {
@@ -94,10 +98,10 @@ TEST_P(ZephCheckTest, ReportsEveryProblemWithItsPlace) {
     }
     EXPECT_EQ(run.output, expectedOutput);
     // Warnings alone leave the exit code at 0.
-    const bool errors = std::any_of(broken.expected.begin(), broken.expected.end(),
-                                    [](const std::string& line) {
-                                        return line.find(": warning: ") == std::string::npos;
-                                    });
+    const bool errors =
+        std::any_of(broken.expected.begin(), broken.expected.end(), [](const std::string& line) {
+            return line.find(": warning: ") == std::string::npos;
+        });
     EXPECT_EQ(run.exitCode, errors ? 1 : 0);
 }
 

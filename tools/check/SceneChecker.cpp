@@ -1745,12 +1745,19 @@ void SceneChecker::checkMergedNode(const NodeParts& parts, const NodeContext& no
         return std::find(groups.begin(), groups.end(), group) != groups.end();
     };
 
-    // "opaque": true written out on a body: the default, which lets light through.
+    // "opaque": true written out on a body: the default, which lets light through. (Not when
+    // it overrides an included false: that one is meant.)
     Scope opaqueAt = where;
     const Json::Value* opaque = parts.find("opaque", opaqueAt);
     const Json::Value* body = parts.find("body", where);
-    if (opaque != nullptr && opaque->isBool() && opaque->asBool() && body != nullptr &&
-        body->isObject()) {
+    const Json::Value* includedOpaque =
+        parts.base != nullptr && opaque == jsonread::member(*parts.own, "opaque")
+            ? jsonread::member(*parts.base, "opaque")
+            : nullptr;
+    const bool overrides =
+        includedOpaque != nullptr && includedOpaque->isBool() && !includedOpaque->asBool();
+    if (opaque != nullptr && opaque->isBool() && opaque->asBool() && !overrides &&
+        body != nullptr && body->isObject()) {
         warn(opaqueAt, *opaque,
              "\"opaque\": true (the default) lets light pass through this body; write false "
              "to make it cast shadows");
