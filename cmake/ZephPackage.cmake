@@ -8,15 +8,15 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_CONTACT "Zeph developers <zeph@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "arcade game of a sky dragon, and the 2D engine it runs on")
+# The long description under the summary line; CPack indents it and marks the empty line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "arcade game of a sky dragon, and the 2D engine it runs on
- Zeph is a small arcade game: steer a little sky dragon through a sky of
- falling things, eat the animals and dodge the rest. It runs on Zeph, a
- data-driven 2D engine (SFML, Box2D, JsonCpp): scenes are JSON files.
- .
- The package holds the game (zeph), the scene checker (zeph-check), the
- scene viewer (zeph-view), the game's data, and the engine's headers,
- static libraries and CMake package for building other games on it.")
+  "Zeph is a small arcade game: steer a little sky dragon through a sky of
+falling things, eat the animals and dodge the rest. It runs on Zeph, a
+data-driven 2D engine (SFML, Box2D, JsonCpp) whose scenes are JSON files.
+
+The package holds the game (zeph), the scene checker (zeph-check), the
+scene viewer (zeph-view), the game's data, and the engine's headers,
+static libraries and CMake package for building other games on it.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
