@@ -12,9 +12,9 @@ class ProgramOptions;
 // order, the first that is given wins:
 //
 //     1. the --data DIR option;
-//     2. the environment variable <NAME>_DATA (ZEPH_DATA for the name "zeph"), when set and
-//        not empty;
-//     3. ../share/<name> beside the folder of the running executable, when that is a folder
+//     2. the environment variable NAME_DATA, the name in capitals (ZEPH_DATA for "zeph"),
+//        when set and not empty;
+//     3. ../share/name beside the folder of the running executable, when that is a folder
 //        (the installed layout: /usr/bin/zeph reads /usr/share/zeph);
 //     4. the working directory (a build run from the source tree).
 //
@@ -28,13 +28,13 @@ public:
     // Which rule found the directory.
     enum class Source {
         option,          // --data DIR
-        environment,     // <NAME>_DATA
-        installed,       // ../share/<name> beside the executable's folder
+        environment,     // NAME_DATA
+        installed,       // ../share/name beside the executable's folder
         workingDirectory // the working directory
     };
 
     // `name`: the program's data name, "zeph" for the game and its tools; another game gives
-    // its own (its variable is then <NAME>_DATA and its installed folder ../share/<name>).
+    // its own (its variable is then NAME_DATA and its installed folder ../share/name).
     // `program`: the name that starts its messages (by default `name`).
     explicit DataDirectory(std::string name, std::string program = "");
 
@@ -71,7 +71,7 @@ public:
     const std::filesystem::path& startDirectory() const { return start; }
     // The environment variable read: "ZEPH_DATA" for the name "zeph".
     std::string variableName() const;
-    // The installed folder for an executable at `executable`: <its folder>/../share/<name>.
+    // The installed folder for an executable at `executable`: its folder, then ../share/name.
     std::filesystem::path installedPath(const std::filesystem::path& executable) const;
     // A paragraph for --help that gives the lookup order with this program's names.
     std::string lookupHelp() const;
