@@ -8,9 +8,10 @@
 #      it in seconds;
 #   3. apt-get install of the package inside the root (chroot), which fetches its dependencies
 #      from Debian's mirror;
-#   4. zeph --version, then zeph started from / on a virtual display: its window must show the
-#      game's title and a first frame that is a picture, not a blank (saved as
-#      build/check-package/first-frame.png);
+#   4. zeph --version, then zeph started from / on a virtual display with a window manager: its
+#      window must show the game's title and a first frame that is a picture, not a blank (saved
+#      as build/check-package/first-frame.png), and close with exit code 0 when the window
+#      manager closes it;
 #   5. zeph-check /usr/share/zeph finds no problem;
 #   6. apt-get remove zeph leaves none of the package's files behind.
 # Needs root (debootstrap, chroot, mount). Prints how long it took.
@@ -41,9 +42,11 @@ fi
 package=$(realpath "$package")
 
 xvfb_pid=
+wm_pid=
 game_pid=
 cleanup() {
   [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   for mount in "$root/tmp/.X11-unix" "$root/proc"; do
     if mountpoint -q "$mount" 2>/dev/null; then
@@ -104,6 +107,10 @@ done
 [ -s "$display_file" ] || fail "the virtual display did not start"
 display=":$(head -n 1 "$display_file")"
 rm -f "$display_file"
+# A window manager gives the window the focus (the game pauses without it) and closes it as a
+# player does.
+DISPLAY=$display openbox >/dev/null 2>&1 &
+wm_pid=$!
 mkdir -p "$root/tmp/.X11-unix"
 mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
 chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/root DISPLAY="$display" \
@@ -128,9 +135,17 @@ size=$(identify -format '%wx%h' "$out/first-frame.png")
 echo "first frame: $out/first-frame.png, $size, $colours colours"
 [ "$size" = "1024x576" ] || fail "the window is $size, not 1024x576"
 [ "$colours" -gt 100 ] || fail "the first frame has only $colours colours: nothing drawn"
-kill "$game_pid"
-wait "$game_pid" 2>/dev/null || true
+DISPLAY=$display wmctrl -c "Zeph - Title tbd"
+status=0
+for _ in $(seq 300); do
+  kill -0 "$game_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$game_pid" 2>/dev/null && fail "zeph did not end when its window was closed"
+wait "$game_pid" || status=$?
 game_pid=
+[ "$status" -eq 0 ] || fail "zeph ended with exit code $status when its window was closed"
+echo "closed by the window manager: exit code 0"
 echo "zeph's console: $(wc -l <"$out/zeph.log") lines (build/check-package/zeph.log)"
 
 step "zeph-check /usr/share/zeph"

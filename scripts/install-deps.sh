@@ -10,7 +10,7 @@ case "${1:-game}" in
   package)
     packages+=(dpkg-dev file) ;;
   check-package)
-    packages+=(dpkg-dev file debootstrap xvfb xauth x11-apps x11-utils xdotool imagemagick) ;;
+    packages+=(dpkg-dev file debootstrap xvfb xauth x11-apps x11-utils xdotool openbox wmctrl imagemagick) ;;
 esac
 
 missing=()
