@@ -128,9 +128,14 @@ for _ in $(seq 600); do
 done
 [[ "$title" == "Zeph - Title tbd"* ]] || fail "no window titled 'Zeph - Title tbd...' (last title '$title')"
 echo "window title: $title"
-sleep 2
-DISPLAY=$display import -window "$window" "$out/first-frame.png"
-colours=$(convert "$out/first-frame.png" -format '%k' info:)
+# The first frames may take a while on a busy machine: look again until one is drawn.
+colours=0
+for _ in $(seq 60); do
+  DISPLAY=$display import -window "$window" "$out/first-frame.png"
+  colours=$(convert "$out/first-frame.png" -format '%k' info:)
+  [ "$colours" -gt 100 ] && break
+  sleep 1
+done
 size=$(identify -format '%wx%h' "$out/first-frame.png")
 echo "first frame: $out/first-frame.png, $size, $colours colours"
 [ "$size" = "1024x576" ] || fail "the window is $size, not 1024x576"
