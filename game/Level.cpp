@@ -18,9 +18,7 @@ namespace zeph::game {
 
 Level::Level(Application* application) : World(application) {
     if (application != nullptr) {
-        keyHeld = [&keyboard = application->keyboard](sf::Keyboard::Key key) {
-            return keyboard.isKeyPressed(key);
-        };
+        keyHeld = [this](sf::Keyboard::Key key) { return World::keyHeld(key); };
     }
     if (auto* game = dynamic_cast<GameApplication*>(application)) {
         bestScore = &game->bestScore;
@@ -92,8 +90,9 @@ void Level::readSpawnTable(const Json::Value& objects) {
 
 void Level::updateSelf(sf::Time dt) {
     restartIfAsked();
-    UniformRandom xRandom(0.0, size.x, seedSource);
-    UniformRandom angleRandom(0.0, 360.0, seedSource);
+    const SeedSource drawn = seeds(seedSource);
+    UniformRandom xRandom(0.0, size.x, drawn);
+    UniformRandom angleRandom(0.0, 360.0, drawn);
     if (objectsNode == nullptr) {
         findObjectsNode();
     }
@@ -153,7 +152,7 @@ void Level::updateSpeedEffect() {
 }
 
 void Level::spawnFromTable(UniformRandom& xRandom, UniformRandom& angleRandom) {
-    UniformRandom chanceRandom(0.0, 1.0, seedSource);
+    UniformRandom chanceRandom(0.0, 1.0, seeds(seedSource));
     for (const SpawnEntry& entry : spawnTable) {
         const double chance = chanceRandom.next();
         if (static_cast<double>(entry.probability) > chance) {
@@ -205,7 +204,7 @@ void Level::showScore() {
 
 void Level::recordScore() {
     scoreRecorded = true;
-    const bool newBest = bestScore != nullptr && bestScore->record(score);
+    newBest = bestScore != nullptr && bestScore->record(score);
     showBestScore(newBest);
 }
 

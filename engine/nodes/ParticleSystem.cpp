@@ -226,10 +226,12 @@ void ParticleSystem::updateSelf(sf::Time dt) {
     if (particleCount == 0 || (burst && burstDone)) {
         return;
     }
-    EmissionSources sources{UniformRandom(angle, angle + spread, seeds),
-                            UniformRandom(minVelocity.x, maxVelocity.x, seeds),
-                            UniformRandom(minVelocity.y, maxVelocity.y, seeds),
-                            UniformRandom(minVelocity.z, maxVelocity.z, seeds)};
+    // The world hands out the seeds, so that a recording notes them and a replay repeats them.
+    const SeedSource drawn = world != nullptr ? world->seeds(seeds) : seeds;
+    EmissionSources sources{UniformRandom(angle, angle + spread, drawn),
+                            UniformRandom(minVelocity.x, maxVelocity.x, drawn),
+                            UniformRandom(minVelocity.y, maxVelocity.y, drawn),
+                            UniformRandom(minVelocity.z, maxVelocity.z, drawn)};
     if (burst) {
         if (pool.size() != particleCount) {
             setParticleCount(particleCount);
