@@ -204,7 +204,9 @@ void Level::showScore() {
 
 void Level::recordScore() {
     scoreRecorded = true;
-    newBest = bestScore != nullptr && bestScore->record(score);
+    // A replayed game's score was recorded when it was played.
+    const bool replayed = application != nullptr && application->replay() != nullptr;
+    newBest = bestScore != nullptr && !replayed && bestScore->record(score);
     showBestScore(newBest);
 }
 

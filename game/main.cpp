@@ -1,8 +1,15 @@
+#include "engine/core/ReplayRecorder.h"
 #include "engine/core/UserDirectories.h"
 #include "engine/nodes/ResourceManager.h"
+#include "engine/scene/Diagnostics.h"
 #include "game/GameApplication.h"
 #include "game/GameNodeTypes.h"
+#include "game/GameReplays.h"
 #include "game/Level.h"
+#include "game/ReplayCommand.h"
+
+#include <memory>
+#include <ostream>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -20,7 +27,13 @@ std::string gameFolder(const std::string& base) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    ReplayOptions replayOptions;
+    std::string optionError;
+    if (!readReplayOptions(argc, argv, replayOptions, optionError)) {
+        zeph::diagnostics() << optionError << std::endl;
+        return 2;
+    }
 #ifdef __GLIBC__
     // Blocks of a megabyte or more (images, light maps, the graphics driver's buffers) are
     // always mapped on their own and given back when freed. With glibc's adaptive threshold
@@ -30,6 +43,9 @@ int main() {
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
 #endif
     registerGameNodeTypes();
+    if (!replayOptions.replayFile.empty()) {
+        return playReplayFile(replayOptions);
+    }
     GameApplication application;
     application.setVerticalSyncEnabled(true);
     application.title = "Zeph - Title tbd";
@@ -42,7 +58,22 @@ int main() {
     application.loadPausePanel(Level::kPausePanelFile);
     // The first scene is installed directly: there is no scene before it to hand over from.
     application.root = loadLevel(&application, Level::kSceneFile);
+    std::unique_ptr<ReplayRecorder> session;
+    if (!replayOptions.recordFile.empty()) {
+        session = std::make_unique<ReplayRecorder>(gameReplayHeader(application, Level::kSceneFile));
+        if (!session->writeTo(replayOptions.recordFile)) {
+            return 1;
+        }
+        application.addRecorder(session.get());
+        application.recordingSession = true;
+    }
+    application.keepReplays(gameFolder(zeph::userDataHome()));
     application.run();
+    // However the game ended, its recordings are complete.
+    application.finishGameRecording();
+    if (session != nullptr) {
+        application.finishRecorder(*session);
+    }
     // F11 and M may have changed the window and the sound since the settings were read.
     if (application.isFullscreen() != application.settings.fullscreen ||
         application.mixer.muted() != mutedAtStart) {

@@ -44,8 +44,8 @@ private:
 };
 
 Application::Application(TickClock* clock, Display display)
-    : threadsBeforeWindow(ThreadPriority::currentThreads()), transition(this),
-      gamepad(std::make_unique<ApplicationJoystickSource>(*this)), display(display),
+    : display(display), threadsBeforeWindow(ThreadPriority::currentThreads()), transition(this),
+      gamepad(std::make_unique<ApplicationJoystickSource>(*this)),
       ownClock(clock ? nullptr : std::make_unique<SystemTickClock>()),
       tickClock(clock ? clock : ownClock.get()) {
     tickKeys.fill(-1);
@@ -367,7 +367,7 @@ std::uint64_t Application::drawSeed() {
     if (replayer != nullptr) {
         return replayer->seed();
     }
-    const std::uint64_t seed = seedFromRandomDevice();
+    const std::uint64_t seed = liveSeeds ? liveSeeds() : seedFromRandomDevice();
     for (ReplayRecorder* recorder : recorders) {
         recorder->seed(seed);
     }
@@ -384,7 +384,7 @@ bool Application::logicKeyHeld(sf::Keyboard::Key key) {
         if (replayer != nullptr) {
             held = replayer->keyRead(key);
         } else {
-            held = keyboard.isKeyPressed(key);
+            held = liveKeys ? liveKeys(key) : keyboard.isKeyPressed(key);
             for (ReplayRecorder* recorder : recorders) {
                 recorder->keyRead(key, held);
             }
@@ -406,7 +406,8 @@ bool Application::transitionDrawn() {
         }
         return true;
     }
-    const bool drawn = transition.drawn;
+    // Nothing draws in a headless application: the old scene can go at once.
+    const bool drawn = transition.drawn || headless();
     if (drawn) {
         for (ReplayRecorder* recorder : recorders) {
             recorder->transitionDone();
@@ -459,8 +460,13 @@ void Application::pollEvents() {
         return;
     }
     sf::Event event;
-    while (window.pollEvent(event)) {
+    while (window.isOpen() && window.pollEvent(event)) {
         handleEvent(event);
+    }
+    std::vector<sf::Event> queued;
+    queued.swap(queuedEvents);
+    for (const sf::Event& handed : queued) {
+        handleEvent(handed);
     }
 }
 
@@ -650,7 +656,7 @@ void Application::setVerticalSyncEnabled(bool enabled) {
 }
 
 void Application::setFullscreen(bool on) {
-    if (on == fullscreen) {
+    if (on == fullscreen || headless()) {
         return;
     }
     std::unique_lock<std::mutex> lock(remakeMutex);

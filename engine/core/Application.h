@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/AppWindow.h"
 #include "engine/core/Gamepad.h"
 #include "engine/core/InputListeners.h"
 #include "engine/core/KeyboardState.h"
@@ -8,6 +9,7 @@
 #include "engine/core/ReplayFormat.h"
 #include "engine/core/SceneTransition.h"
 #include "engine/core/TickClock.h"
+#include "engine/scene/UniformRandom.h"
 
 #include <SFML/Graphics/Color.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
@@ -15,6 +17,7 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -121,8 +124,15 @@ public:
     void stopReplay();
     // The replay playing (or about to), or null.
     ReplayPlayer* replay() const { return replayer != nullptr ? replayer : replayToStart; }
-    // A seed for a new random source: the random device's, or the recording's.
+    // A seed for a new random source: the random device's (or liveSeeds'), or the recording's.
     std::uint64_t drawSeed();
+    // Where live seeds and key readings come from instead of the random device and the
+    // keyboard when set: scripted players and tests. Set before run(); logic thread.
+    SeedSource liveSeeds;
+    std::function<bool(sf::Keyboard::Key)> liveKeys;
+    // Hands `event` in as if the window had sent it: handled at the next tick's poll, after
+    // the window's own. For scripted players and tests; logic thread.
+    void queueEvent(const sf::Event& event) { queuedEvents.push_back(event); }
     // Whether `key` is held as the logic sees it in this tick: its first reading in the tick
     // (the keyboard's, or the recording's), changed by the key events handled since.
     bool logicKeyHeld(sf::Keyboard::Key key);
@@ -146,6 +156,8 @@ protected:
 private:
     // The root's update for one tick, or the retirement of a dead root.
     void updateScene();
+    // Whether there is a window. First, so that the scenes below see it while they are made.
+    Display display;
     // Threads of the process before the window was made; the ones the window's graphics
     // context starts are drawing threads. Declared before `window` so that it is filled first.
     std::vector<long> threadsBeforeWindow;
@@ -174,7 +186,7 @@ public:
     // --- Window and scene ---
     // The only window, 1024 x 576 pixels; owned. Events are polled on the logic thread; its
     // graphics context belongs to the render thread while run() lasts.
-    sf::RenderWindow window;
+    AppWindow window;
     // Scene being run and drawn, or null; not owned (setScene deletes the scenes it replaces,
     // nothing deletes the last one). Written by the logic thread only
     // (setScene, the transition, the owner before run()), read by both threads.
@@ -253,7 +265,6 @@ private:
     // Render thread: destroys the textures handed to releaseOnRenderThread.
     void releasePendingTextures();
 
-    Display display;
     std::unique_ptr<TickClock> ownClock;
     TickClock* tickClock;
     std::string windowTitle;
@@ -278,6 +289,7 @@ private:
     std::vector<ReplayRecorder*> recorders;
     std::vector<ReplayRecorder*> recordersToAdd;
     std::vector<ReplayRecorder*> recordersToFinish;
+    std::vector<sf::Event> queuedEvents;
     ReplayPlayer* replayer = nullptr;
     ReplayPlayer* replayToStart = nullptr;
     bool replayEndReported = false;

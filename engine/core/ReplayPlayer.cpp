@@ -48,6 +48,7 @@ bool ReplayPlayer::loadBytes(std::vector<std::uint8_t> bytes, const std::string&
     keys = {};
     pads = {};
     mismatchTick = 0;
+    hashesChecked = 0;
     return parse(name);
 }
 
@@ -284,6 +285,7 @@ void ReplayPlayer::endTick(const std::function<std::uint64_t()>& hash) {
     ++cursor;
     ++ticksPlayed;
     if (verify && item->tag == replay::TickEndHash && hash) {
+        ++hashesChecked;
         if (hash() != item->value) {
             mismatchTick = ticksPlayed;
             fail("The state differs from the recording at tick " + std::to_string(ticksPlayed));

@@ -62,6 +62,8 @@ public:
     bool verify = false;
     // The tick whose state hash last differed, 0 when none has.
     std::uint64_t mismatchTick = 0;
+    // Recorded state hashes compared so far.
+    std::uint64_t hashesChecked = 0;
 
 private:
     struct Item {

@@ -134,7 +134,8 @@ Mixer* World::mixer() const {
 }
 
 sf::RenderWindow* World::window() const {
-    return application != nullptr && !application->headless() ? &application->window : nullptr;
+    return application != nullptr && !application->headless() ? &application->window.get()
+                                                               : nullptr;
 }
 
 bool World::keyHeld(sf::Keyboard::Key key) const {

@@ -1,0 +1,123 @@
+#include "game/ReplayCommand.h"
+
+#include "engine/core/ReplayPlayer.h"
+#include "engine/scene/Diagnostics.h"
+#include "game/GameApplication.h"
+#include "game/GameReplays.h"
+#include "game/Level.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <ostream>
+
+namespace zeph::game {
+
+namespace {
+
+constexpr int kExitCannotPlay = 1;
+constexpr int kExitDiverged = 3;
+
+// The level the game shows: the root, or the one a pending scene switch installs next.
+const Level* shownLevel(const GameApplication& application) {
+    const Node* scene = application.root;
+    if (scene == &application.transition) {
+        scene = application.transition.newScene;
+    }
+    return dynamic_cast<const Level*>(scene);
+}
+
+} // namespace
+
+bool readReplayOptions(int argc, char** argv, ReplayOptions& options, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (name == "--record" || name == "--replay") {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                error = "Option '" + name + "' needs a file name";
+                return false;
+            }
+            (name == "--record" ? options.recordFile : options.replayFile) = argv[++i];
+        } else if (name == "--headless") {
+            options.headless = true;
+        } else if (name == "--verify") {
+            options.verify = true;
+        } else {
+            error = "Unknown option '" + name + "'";
+            return false;
+        }
+    }
+    if ((options.headless || options.verify) && options.replayFile.empty()) {
+        error = "Options '--headless' and '--verify' go with '--replay FILE'";
+        return false;
+    }
+    if (!options.recordFile.empty() && !options.replayFile.empty()) {
+        error = "Options '--record' and '--replay' cannot be used together";
+        return false;
+    }
+    return true;
+}
+
+int playReplayFile(const ReplayOptions& options) {
+    ReplayPlayer replay;
+    replay.verify = options.verify;
+    if (!replay.load(options.replayFile)) {
+        diagnostics() << replay.error() << std::endl;
+        return kExitCannotPlay;
+    }
+    const std::string problem = replayProblem(replay.header());
+    if (!problem.empty()) {
+        diagnostics() << problem << std::endl;
+        return kExitCannotPlay;
+    }
+    GameApplication application(nullptr, options.headless ? Application::Display::Headless
+                                                          : Application::Display::Window);
+    decodeKeyBindings(replay.header().gameData, application.settings.keys);
+    application.exitAtReplayEnd = true;
+    if (!options.headless) {
+        application.setVerticalSyncEnabled(true);
+        application.title = "Zeph - Replay";
+        application.loadPausePanel(Level::kPausePanelFile);
+    }
+    Level* level = loadLevel(&application, replay.header().levelFile);
+    if (level == nullptr) {
+        diagnostics() << "The replay's level file '" << replay.header().levelFile
+                      << "' cannot be loaded" << std::endl;
+        return kExitCannotPlay;
+    }
+    application.root = level;
+    application.startReplay(&replay);
+    if (options.headless) {
+        while (application.running && !replay.finished() && !replay.failed()) {
+            application.runTick();
+        }
+    } else {
+        application.run();
+    }
+    application.stopReplay();
+
+    const Level* shown = shownLevel(application);
+    const std::uint64_t hash = application.stateHash();
+    std::printf("Score %" PRIu32 ", %" PRIu64 " ticks, state hash %016" PRIx64 "\n",
+                shown != nullptr ? shown->score : 0u, replay.tick(), hash);
+    std::fflush(stdout);
+    if (replay.failed()) {
+        diagnostics() << replay.error() << std::endl;
+        return kExitDiverged;
+    }
+    if (options.verify && replay.finished() && hash != replay.recordedFinalHash()) {
+        diagnostics() << "The state differs from the recording at its end, tick " << replay.tick()
+                      << std::endl;
+        return kExitDiverged;
+    }
+    if (options.verify) {
+        std::printf("Verified: the state matched the recording at %" PRIu64 " ticks\n",
+                    replay.hashesChecked + 1);
+    }
+    Node* last = application.root.exchange(nullptr);
+    if (last != &application.transition) {
+        delete last;
+    }
+    return 0;
+}
+
+} // namespace zeph::game
