@@ -146,6 +146,12 @@ void GameApplication::startWatching() {
 
 void GameApplication::onTick() {
     Application::onTick();
+    if (chainTickHashes && replay() != nullptr) {
+        replay::Fnv64 chain;
+        chain.addU64(tickHashChain);
+        chain.addU64(stateHash());
+        tickHashChain = chain.value();
+    }
     if (finishing != nullptr && finishing->finished()) {
         keepFinishedGame();
     }

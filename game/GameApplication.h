@@ -47,6 +47,10 @@ public:
     // Set while the whole session is recorded (--record): watching a game is then not offered,
     // since the session's recording could not hold it.
     bool recordingSession = false;
+    // While a replay plays and this is set, the state hash of every tick is folded into
+    // tickHashChain, so that two replays of one recording can be compared tick by tick.
+    bool chainTickHashes = false;
+    std::uint64_t tickHashChain = 0;
 
     // Read by main before run(); the player's keys are read by each new Player.
     zeph::game::Settings settings;

@@ -73,6 +73,7 @@ int playReplayFile(const ReplayOptions& options) {
                                                           : Application::Display::Window);
     decodeKeyBindings(replay.header().gameData, application.settings.keys);
     application.exitAtReplayEnd = true;
+    application.chainTickHashes = options.verify;
     if (!options.headless) {
         application.setVerticalSyncEnabled(true);
         application.title = "Zeph - Replay";
@@ -110,8 +111,9 @@ int playReplayFile(const ReplayOptions& options) {
         return kExitDiverged;
     }
     if (options.verify) {
-        std::printf("Verified: the state matched the recording at %" PRIu64 " ticks\n",
-                    replay.hashesChecked + 1);
+        std::printf("Verified: the state matched the recording at %" PRIu64
+                    " recorded ticks; hash of every tick's state %016" PRIx64 "\n",
+                    replay.hashesChecked + 1, application.tickHashChain);
     }
     Node* last = application.root.exchange(nullptr);
     if (last != &application.transition) {

@@ -16,9 +16,6 @@ void hashNode(const Node& node, replay::Fnv64& hash,
     const std::uint32_t flags = (node.active ? 1u : 0u) | (node.render ? 2u : 0u) |
                                 (node.dead ? 4u : 0u) | (node.flipped ? 8u : 0u);
     hash.addU32(flags);
-    hash.addFloat(node.getPosition().x);
-    hash.addFloat(node.getPosition().y);
-    hash.addFloat(node.getRotation());
     if (const b2Body* body = node.body) {
         const b2Vec2 position = body->GetPosition();
         const b2Vec2 velocity = body->GetLinearVelocity();
@@ -29,6 +26,12 @@ void hashNode(const Node& node, replay::Fnv64& hash,
         hash.addFloat(velocity.y);
         hash.addFloat(body->GetAngularVelocity());
         hash.addU32(body->IsEnabled() ? 1u : 0u);
+    } else {
+        // A node with a body has its transformable placed by the render thread when drawn;
+        // one without has it from the logic alone.
+        hash.addFloat(node.getPosition().x);
+        hash.addFloat(node.getPosition().y);
+        hash.addFloat(node.getRotation());
     }
     if (extra) {
         extra(node, hash);

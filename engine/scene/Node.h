@@ -91,6 +91,8 @@ public:
     void setWorld(World* newWorld);
     // First direct child with exactly this identifier, or null.
     Node* findChild(const std::string& identifier);
+    // The node's transform in world pixels, through its ancestors; nodes with a body are placed
+    // where their body is. Logic thread.
     sf::Transform getGlobalTransform();
     sf::Vector2f getWorldPosition();
     // Moves the body when there is one, else the transformable; hides the inherited setter. A
