@@ -39,6 +39,11 @@ public:
     void finishGameRecording();
     // Watches the last game, once the tick under way has ended; false when there is none.
     bool watchLastGame();
+    // Whether R on the game over panel watches the game (replays are kept, none is playing and
+    // the session is not recorded as a whole).
+    bool offersWatching() const {
+        return !folder.empty() && !recordingSession && replay() == nullptr;
+    }
     // Where the automatic replays go; "" when none are kept.
     const std::string& replayFolder() const { return folder; }
     // Ends the program when a replay has played to its end (the command line's replays);

@@ -221,7 +221,12 @@ void Level::showBestScore(bool newBest) {
     }
     Node* over = ui->findChild("over");
     if (auto* text = dynamic_cast<TextNode*>(over ? over->findChild("best") : nullptr)) {
-        text->setText(newBest ? "New best score: " + best : "Best score: " + best);
+        std::string shown = newBest ? "New best score: " + best : "Best score: " + best;
+        const auto* game = dynamic_cast<const GameApplication*>(application);
+        if (game != nullptr && game->offersWatching()) {
+            shown += "\nPress R to watch this game";
+        }
+        text->setText(shown);
     }
 }
 
