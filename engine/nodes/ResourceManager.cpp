@@ -186,6 +186,25 @@ const sf::SoundBuffer* ResourceManager::getSoundBuffer(const std::string& fileNa
     return result;
 }
 
+void ResourceManager::forgetFile(const std::string& fileName) {
+    if (const auto texture = textures.find(fileName); texture != textures.end()) {
+        if (texture->second != &missingTexture) {
+            forgottenTextures.emplace_back(texture->second);
+        }
+        textures.erase(texture);
+    }
+    // Map nodes are moved out whole, so references to a sheet stay valid.
+    if (auto sheet = sheets.extract(fileName)) {
+        forgottenSheets.push_back(std::move(sheet));
+    }
+    if (const auto font = fonts.find(fileName); font != fonts.end()) {
+        if (font->second) {
+            forgottenFonts.push_back(std::move(font->second));
+        }
+        fonts.erase(font);
+    }
+}
+
 void ResourceManager::releaseSoundBuffers() {
     for (auto& entry : soundBuffers) {
         delete entry.second;

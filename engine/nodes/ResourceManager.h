@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace sf {
 class SoundBuffer;
@@ -60,6 +61,12 @@ public:
     // names. For the end of a run: once no sound object is left, the audio library closes
     // its device cleanly. Buffers requested later are decoded again.
     void releaseSoundBuffers();
+    // Makes the next request for `fileName` read the file again: its texture, sprite sheet and
+    // font entries (and a remembered failure) leave the caches. For tools that show a scene
+    // while its files are edited (zeph-view); the game never calls it, so its caches keep their
+    // rules. What was handed out before stays valid until the manager is destroyed, since a
+    // scene still on screen may draw with it. Logic thread only.
+    void forgetFile(const std::string& fileName);
 
     // Largest sound file decoded into a buffer, in bytes, and longest sound kept, in seconds.
     static constexpr std::uintmax_t kMaxSoundFileBytes = 16u << 20;
@@ -91,6 +98,11 @@ public:
 private:
     // Whether a decoded picture can become a graphics texture, as far as is known now.
     bool fits(const sf::Image& image) const;
+
+    // What forgetFile took out of the caches, kept alive for whoever still holds it.
+    std::vector<std::unique_ptr<zeph::SharedTexture>> forgottenTextures;
+    std::vector<decltype(sheets)::node_type> forgottenSheets;
+    std::vector<std::unique_ptr<SharedFont>> forgottenFonts;
 };
 
 // The single manager of the run; null until the first texture request.

@@ -10,8 +10,8 @@
 namespace zeph {
 
 namespace {
-constexpr int defaultCharacterSize = 30;
-constexpr int maxCharacterSize = 1000;
+constexpr int defaultCharacterSize = TextNode::kDefaultCharacterSize;
+constexpr int maxCharacterSize = TextNode::kMaxCharacterSize;
 // One line of text: far longer strings only cost memory and layout time (every character
 // becomes vertices), so they are cut.
 constexpr std::size_t maxTextLength = 10000;

@@ -28,6 +28,12 @@ public:
     // Which end of the line, or its middle, sits at the node's position.
     enum Alignment : std::uint8_t { Left = 0, Center = 1, Right = 2 };
 
+    // Largest character size, in pixels, a description may ask for; a size outside 0 to this
+    // is reported and replaced by kDefaultCharacterSize.
+    static constexpr int kMaxCharacterSize = 1000;
+    // Character size, in pixels, of a description without "size".
+    static constexpr int kDefaultCharacterSize = 30;
+
     // A text showing nothing in `world`; load reads its description. Logic thread.
     explicit TextNode(World* world);
     ~TextNode() override;

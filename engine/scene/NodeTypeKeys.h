@@ -5,6 +5,7 @@
 // description is registered with its creator (see NodeTypeCatalogue.h); the scene checker, the
 // format reference, the JSON Schema and the scene viewer all read it from there.
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,8 @@ struct KeySpec {
     std::string meaning;      ///< One or two sentences for the reference.
     std::string example;      ///< JSON text of an example value.
     Range range = Range::Any; ///< Lower bound of a number.
+    /// Upper bound of a number (inclusive); infinity for none.
+    double maximum = std::numeric_limits<double>::infinity();
 };
 
 /// A set of keys read together: the keys of one sub-object, or a share of a node type's keys.

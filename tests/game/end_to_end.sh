@@ -63,8 +63,21 @@ mkdir -p "$HOME"
 (cd "$root" && exec "$zeph" >"$work/stdout" 2>"$work/stderr") &
 zeph_pid=$!
 
-# The title shows "Loading.." first, then the rates about once a second.
-title_pattern='^Zeph - Title tbd   [0-9]+ FPS [0-9]+ TPS$'
+# Every check of what the game shows waits for it with a generous deadline instead of a fixed
+# pause: a busy machine (or a sanitizer build) may take seconds to draw what an idle one draws
+# at once, and only a game that never gets there fails.
+eventually() { # seconds, command...
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.2
+    done
+}
+
+# The title shows "Loading.." first, then the rates about once a second; a frame has been
+# drawn once the frame rate is not 0.
+title_pattern='^Zeph - Title tbd   [1-9][0-9]* FPS [0-9]+ TPS$'
 window=
 title=
 # The start-up (loading the level and its textures) is slow on a busy machine: up to 2 minutes.
@@ -78,7 +91,7 @@ while [ "$SECONDS" -lt "$until_shown" ]; do
     fi
     sleep 0.1
 done
-[[ $title =~ $title_pattern ]] || fail "window title '$title' does not read 'Zeph - Title tbd   N FPS N TPS'"
+[[ $title =~ $title_pattern ]] || fail "window title '$title' does not read 'Zeph - Title tbd   N FPS N TPS' with frames drawn"
 echo "title: $title"
 wmctrl -l | grep -q "Zeph - Title tbd   " || fail "wmctrl does not list the game's window"
 
@@ -133,12 +146,18 @@ hold() { # seconds, keys...
     xdotool keyup "$@"
 }
 
-sleep 1
-shot start.png
-colours=$(convert "$work/start.png" -format %k info:)
-[ "$colours" -ge 40 ] || fail "the first screenshot has only $colours colours: the game is not drawn"
-read -r n0 x0 y0 < <(creature_at start.png)
-[ "$n0" -ge 8 ] || fail "the creature is not in the first screenshot"
+# The first picture: the scene drawn (many colours) with the creature in it.
+start_drawn() {
+    shot start.png
+    colours=$(convert "$work/start.png" -format %k info:)
+    read -r n0 x0 y0 < <(creature_at start.png)
+    [ "$colours" -ge 40 ] && [ "$n0" -ge 8 ]
+}
+colours=0 n0=0
+eventually 60 start_drawn || {
+    [ "$colours" -ge 40 ] || fail "the first screenshot has only $colours colours: the game is not drawn"
+    fail "the creature is not in the first screenshot"
+}
 echo "start: $colours colours, creature at ($x0, $y0)"
 
 # Holds a key in steps of two seconds until the creature has moved at least 60 pixels from where
@@ -198,14 +217,40 @@ lit_pixels() { # file name, region
 find_window() {
     xdotool search --name '^Zeph - Title tbd' 2>/dev/null | tail -n 1 || true
 }
+panel_shown() { # file name
+    shot "$1"
+    [ "$(panel_pixels "$1")" -ge 300 ]
+}
+panel_gone() { # file name
+    shot "$1"
+    [ "$(panel_pixels "$1")" -lt 100 ]
+}
+window_is() { # geometry WxH; also sets window to the game's newest window
+    window=$(find_window)
+    [ -n "$window" ] &&
+        [ "$(xdotool getwindowgeometry "$window" | awk '/Geometry/ { print $2 }')" = "$1" ]
+}
+fullscreen_letterboxed() {
+    shot fullscreen.png
+    [ "$(lit_pixels fullscreen.png 1280x140+0+0)" -eq 0 ] &&
+        [ "$(lit_pixels fullscreen.png 1280x140+0+884)" -eq 0 ] &&
+        [ "$(lit_pixels fullscreen.png 1280x600+0+200)" -ge 40000 ]
+}
+resized_pillarboxed() {
+    shot resized.png
+    [ "$(lit_pixels resized.png 170x576+0+0)" -eq 0 ] &&
+        [ "$(lit_pixels resized.png 170x576+1230+0)" -eq 0 ] &&
+        [ "$(lit_pixels resized.png 1000x576+200+0)" -ge 30000 ]
+}
 
 # P pauses: the picture holds still, dimmed, under the panel; Escape plays on.
 xdotool key p
-sleep 0.6
+eventually 30 panel_shown paused.png || fail "no pause panel after pressing P"
+# One more frame may still be on its way when the panel first shows.
+sleep 0.5
 shot paused.png
 sleep 0.8
 shot paused_later.png
-[ "$(panel_pixels paused.png)" -ge 300 ] || fail "no pause panel after pressing P"
 changed=$(compare -metric AE "$work/paused.png" "$work/paused_later.png" null: 2>&1 || true)
 [ "${changed%% *}" = 0 ] || fail "the paused picture changed in $changed pixels"
 sky_playing=$(brightness left.png 200x100+800+400)
@@ -215,27 +260,24 @@ awk -v a="$sky_paused" -v b="$sky_playing" 'BEGIN { exit !(a < b * 0.75) }' ||
 [ -z "$shots" ] || cp "$work/paused.png" "$shots/paused.png"
 echo "paused: panel shown, picture held still and dimmed ($sky_playing -> $sky_paused)"
 xdotool key Escape
-sleep 0.6
-shot resumed.png
-[ "$(panel_pixels resumed.png)" -lt 100 ] || fail "the pause panel stayed after Escape"
+eventually 30 panel_gone resumed.png || fail "the pause panel stayed after Escape"
 echo "Escape: playing again"
 
 # F11: a window of the whole screen (1280 x 1024), the scene letterboxed in it; F11 again: back.
 xdotool key F11
-sleep 2
-window=$(find_window)
-geometry=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ { print $2 }')
-[ "$geometry" = 1280x1024 ] || fail "after F11 the window is $geometry, not 1280x1024"
-shot fullscreen.png
-[ "$(lit_pixels fullscreen.png 1280x140+0+0)" -eq 0 ] || fail "no black bar above the full-screen scene"
-[ "$(lit_pixels fullscreen.png 1280x140+0+884)" -eq 0 ] || fail "no black bar below the full-screen scene"
-[ "$(lit_pixels fullscreen.png 1280x600+0+200)" -ge 40000 ] || fail "the full-screen scene is not drawn"
+eventually 30 window_is 1280x1024 ||
+    fail "after F11 the window is $(xdotool getwindowgeometry "$window" | awk '/Geometry/ { print $2 }'), not 1280x1024"
+geometry=1280x1024
+if ! eventually 30 fullscreen_letterboxed; then
+    [ "$(lit_pixels fullscreen.png 1280x140+0+0)" -eq 0 ] || fail "no black bar above the full-screen scene"
+    [ "$(lit_pixels fullscreen.png 1280x140+0+884)" -eq 0 ] || fail "no black bar below the full-screen scene"
+    fail "the full-screen scene is not drawn"
+fi
 echo "F11: full screen $geometry, letterboxed"
 xdotool key F11
-sleep 2
-window=$(find_window)
-geometry=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ { print $2 }')
-[ "$geometry" = 1024x576 ] || fail "after F11 again the window is $geometry, not 1024x576"
+eventually 30 window_is 1024x576 ||
+    fail "after F11 again the window is $(xdotool getwindowgeometry "$window" | awk '/Geometry/ { print $2 }'), not 1024x576"
+geometry=1024x576
 xdotool windowmove --sync "$window" 0 0
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
 shot windowed_again.png
@@ -245,11 +287,11 @@ echo "F11 again: window $geometry, still playing"
 
 # A wider window: the scene keeps its shape, with black bars left and right.
 xdotool windowsize --sync "$window" 1400 576
-sleep 1
-shot resized.png
-[ "$(lit_pixels resized.png 170x576+0+0)" -eq 0 ] || fail "no black bar left of the resized scene"
-[ "$(lit_pixels resized.png 170x576+1230+0)" -eq 0 ] || fail "no black bar right of the resized scene"
-[ "$(lit_pixels resized.png 1000x576+200+0)" -ge 30000 ] || fail "the resized scene is not drawn"
+if ! eventually 30 resized_pillarboxed; then
+    [ "$(lit_pixels resized.png 170x576+0+0)" -eq 0 ] || fail "no black bar left of the resized scene"
+    [ "$(lit_pixels resized.png 170x576+1230+0)" -eq 0 ] || fail "no black bar right of the resized scene"
+    fail "the resized scene is not drawn"
+fi
 # The overlay's dark score panel spans the scene's x 12 to 312, which is 200 to 500 in the
 # window; where the window's own x 12 to 312 would put it, beyond 312, it must still be there.
 read -r hud _ < <(pixels_where resized.png 150x40+330+20 'r + g + b < 300')
@@ -272,13 +314,9 @@ if [ -n "$shots" ]; then
 fi
 
 # The close button: the window manager asks the window to close, and the game ends with 0.
+zeph_ended() { ! kill -0 "$zeph_pid" 2>/dev/null; }
 wmctrl -c "Zeph - Title tbd" || fail "wmctrl could not ask the window to close"
-until_closed=$((SECONDS + 30))
-while [ "$SECONDS" -lt "$until_closed" ]; do
-    kill -0 "$zeph_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$zeph_pid" 2>/dev/null && fail "zeph still runs 30 s after its window was closed"
+eventually 60 zeph_ended || fail "zeph still runs 60 s after its window was closed"
 status=0
 wait "$zeph_pid" || status=$?
 zeph_pid=
@@ -289,22 +327,16 @@ echo "closed: exit code 0"
 (cd "$root" && exec "$zeph" >"$work/stdout" 2>"$work/stderr") &
 zeph_pid=$!
 window=
-for _ in $(seq 300); do
+playing() { # the window shows the rates with frames drawn: the level is loaded
     window=$(find_window)
-    [ -n "$window" ] && break
-    sleep 0.1
-done
-[ -n "$window" ] || fail "zeph did not open its window a second time"
-sleep 1
+    [ -n "$window" ] && [[ $(xdotool getwindowname "$window") =~ $title_pattern ]]
+}
+eventually 120 playing || fail "zeph did not show its rates a second time"
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
 xdotool key p
-sleep 0.5
+eventually 30 panel_shown paused_again.png || fail "no pause panel after pressing P a second time"
 xdotool key q
-for _ in $(seq 150); do
-    kill -0 "$zeph_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$zeph_pid" 2>/dev/null && fail "zeph still runs 15 s after P and Q"
+eventually 60 zeph_ended || fail "zeph still runs 60 s after P and Q"
 status=0
 wait "$zeph_pid" || status=$?
 zeph_pid=

@@ -41,6 +41,43 @@ TEST(ResourceManagerTest, FallbackIsA110PixelCheckerboardOf10PixelBlocks) {
     EXPECT_FALSE(manager.missingTexture.isSmooth());
 }
 
+// The viewer's path: a forgotten name is read again at its next request, while what was
+// handed out before stays usable by the scene still on screen.
+TEST(ResourceManagerTest, AForgottenFileIsReadAgainAndTheOldObjectsStayValid) {
+    keepGraphicsOpen();
+    TempDir dir;
+    const std::string picture =
+        saveImage(dir, "a.png", 4, 4, [](unsigned, unsigned) { return sf::Color::Red; });
+    const std::string sheetFile = dir.write("sheet.json", R"({ "sprites": [ [ 0, 0, 1, 1 ] ] })");
+    const std::string missing = dir.file("later.png");
+    ResourceManager manager;
+    zeph::SharedTexture* oldTexture = manager.getTexture(picture);
+    const Json::Value& oldSheet = manager.getSheet(sheetFile);
+    {
+        StderrCapture quiet;
+        EXPECT_EQ(manager.getTexture(missing), &manager.missingTexture);
+    }
+
+    saveImage(dir, "a.png", 8, 2, [](unsigned, unsigned) { return sf::Color::Blue; });
+    dir.write("sheet.json", R"({ "sprites": [ [ 0, 0, 1, 1 ], [ 1, 0, 1, 1 ] ] })");
+    saveImage(dir, "later.png", 2, 2, [](unsigned, unsigned) { return sf::Color::Green; });
+    for (const std::string& file : {picture, sheetFile, missing}) {
+        manager.forgetFile(file);
+    }
+    manager.forgetFile(dir.file("never-asked.png"));
+
+    zeph::SharedTexture* newTexture = manager.getTexture(picture);
+    ASSERT_NE(newTexture, oldTexture);
+    EXPECT_EQ(newTexture->copyToImage().getPixel(0, 0), sf::Color::Blue);
+    EXPECT_EQ(oldTexture->getSize(), sf::Vector2u(4, 4));
+    EXPECT_EQ(oldTexture->copyToImage().getPixel(0, 0), sf::Color::Red);
+    EXPECT_EQ(manager.getSheet(sheetFile)["sprites"].size(), 2u);
+    EXPECT_EQ(oldSheet["sprites"].size(), 1u);
+    zeph::SharedTexture* appeared = manager.getTexture(missing);
+    ASSERT_NE(appeared, &manager.missingTexture) << "a remembered failure is forgotten too";
+    EXPECT_EQ(appeared->copyToImage().getPixel(0, 0), sf::Color::Green);
+}
+
 TEST(ResourceManagerTest, EachNameIsLoadedOnceAndKeptWithLibraryDefaults) {
     keepGraphicsOpen();
     TempDir dir;

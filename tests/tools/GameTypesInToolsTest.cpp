@@ -103,7 +103,9 @@ TEST(GameTypesInTools, OneRegistrationFeedsFactoryCheckerReferenceAndSchema) {
             scene + ":2:41: children[0].chrage: unknown key \"chrage\", did you mean "
                     "\"charge\"?",
             scene + ":3:13: children[1].type: unknown node type \"testgadgte\", did you mean "
-                    "\"testgadget\"?"};
+                    "\"testgadget\"? (the types are \"node\", \"sprite\", \"text\", \"light\", "
+                    "\"button\", \"particlesystem\", \"sound\", \"objectPlacer\", "
+                    "\"testgadget\")"};
         if (problems(scene) != expected) {
             complaint << "checker said:\n" << joined(problems(scene));
         }

@@ -7,8 +7,11 @@
 #include "nodes/NodeTestFiles.h"
 #include "support/TestSupport.h"
 #include "support/WorkingDirectory.h"
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/Texture.hpp>
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -137,6 +140,70 @@ TEST_F(SceneViewerTest, ABrokenSaveKeepsTheSceneShownUntilTheFileLoadsAgain) {
     EXPECT_EQ(firstChild(), "fixed");
 }
 
+TEST_F(SceneViewerTest, EveryLoadAndReloadPrintsTheCheckersLinesBesideTheEnginesOwn) {
+    rewrite("scene.json", R"({ "children": [ { "identifier": "first", "despawn": "soon" } ] })");
+    {
+        StderrCapture capture;
+        ASSERT_TRUE(viewer.open());
+        EXPECT_NE(capture.text().find(scene +
+                                      ":1:53: children[0].despawn: should be a number, not a "
+                                      "string\n"),
+                  std::string::npos)
+            << capture.text();
+    }
+    rewrite("scene.json",
+            R"({ "children": [ { "identifier": "second", "body": { "type": "Static" } } ] })");
+    StderrCapture capture;
+    ASSERT_TRUE(viewer.reloadIfChanged());
+    finishSwitch();
+    EXPECT_EQ(firstChild(), "second");
+    const std::string text = capture.text();
+    const std::string checkerLine =
+        scene + ":1:61: children[0].body.type: unknown body type \"Static\" (the engine makes "
+                "the body static), did you mean \"static\"?\n";
+    EXPECT_NE(text.find(checkerLine), std::string::npos) << text;
+    EXPECT_NE(text.find("Reloaded " + scene + "\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("despawn"), std::string::npos) << "only the file as it is now is checked";
+}
+
+// The window's pixel at (x, y) as last displayed.
+sf::Color windowPixel(sf::RenderWindow& window, unsigned x, unsigned y) {
+    sf::Texture shot;
+    if (!shot.create(window.getSize().x, window.getSize().y)) {
+        return sf::Color::Transparent;
+    }
+    shot.update(window);
+    return shot.copyToImage().getPixel(x, y);
+}
+
+TEST_F(SceneViewerTest, AnEditedPictureIsShownAfterTheReload) {
+    auto fill = [&](sf::Color color) {
+        const std::string path =
+            saveImage(dir, "picture.png", 8, 8, [color](unsigned, unsigned) { return color; });
+        std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) +
+                                                   std::chrono::seconds(2));
+        return path;
+    };
+    const std::string picture = fill(sf::Color::Red);
+    rewrite("scene.json", R"({ "light": { "enabled": false }, "children": [ { "type": "sprite",
+        "position": [ 100, 100 ], "size": [ 200, 200 ], "sprite": { "texture": ")" +
+                              picture + R"(" } } ] })");
+    ASSERT_TRUE(viewer.open());
+    const std::vector<std::string>& watched = viewer.watcher().files();
+    EXPECT_NE(std::find(watched.begin(), watched.end(), picture), watched.end());
+    viewer.renderFrame(frameClock);
+    EXPECT_EQ(windowPixel(viewer.window, 200, 200), sf::Color::Red);
+
+    // Only the picture changes; the scene file stays as it is.
+    fill(sf::Color::Blue);
+    StderrCapture capture;
+    ASSERT_TRUE(viewer.reloadIfChanged());
+    finishSwitch();
+    viewer.renderFrame(frameClock);
+    EXPECT_EQ(windowPixel(viewer.window, 200, 200), sf::Color::Blue);
+    EXPECT_EQ(windowPixel(viewer.window, 50, 50), sf::Color::White) << "outside the sprite";
+}
+
 TEST_F(SceneViewerTest, AMissingFileIsNotOpenedAndTheLoaderSaysWhy) {
     SceneViewer missing{dir.file("missing.json"), &clock};
     StderrCapture capture;
@@ -192,7 +259,10 @@ TEST_F(SceneViewerTest, AFileThatIsNoObjectIsRefused) {
     rewrite("scene.json", "[ 1, 2 ]");
     StderrCapture capture;
     EXPECT_FALSE(viewer.open());
-    EXPECT_EQ(capture.text(), "Scene file '" + scene + "' does not hold an object\n");
+    EXPECT_EQ(capture.text(), scene +
+                                  ":1:1: (root): should be an object, not an array\n"
+                                  "Scene file '" +
+                                  scene + "' does not hold an object\n");
 }
 
 } // namespace

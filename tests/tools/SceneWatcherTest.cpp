@@ -190,4 +190,32 @@ TEST_F(WatchedSceneTest, RescanWatchesIncludesAddedSinceAndDropsRemovedOnes) {
     EXPECT_TRUE(watcher.changed());
 }
 
+TEST_F(WatchedSceneTest, FilesWatchedBesideTheIncludesTellWhichOfThemChanged) {
+    dir.write("picture.png", "not really a picture");
+    dir.write("font.ttf", "not really a font");
+    const std::vector<std::string> named = {dir.file("picture.png"), dir.file("font.ttf"),
+                                            dir.file("part.json"), dir.file("later.png")};
+    watcher.rescan(named);
+    EXPECT_EQ(watcher.files(),
+              (std::vector<std::string>{dir.file("scene.json"), dir.file("part.json"),
+                                        dir.file("absent.json"), dir.file("inner.json"),
+                                        dir.file("picture.png"), dir.file("font.ttf"),
+                                        dir.file("later.png")}));
+    EXPECT_TRUE(watcher.changedFiles().empty());
+
+    touch("picture.png");
+    touch("part.json");
+    dir.write("later.png", "appeared");
+    EXPECT_EQ(watcher.changedFiles(),
+              (std::vector<std::string>{dir.file("part.json"), dir.file("picture.png"),
+                                        dir.file("later.png")}));
+
+    // Adding files keeps the times noted for the others.
+    watcher.watchAlso({dir.file("font.ttf"), dir.file("sheet.json")});
+    EXPECT_EQ(watcher.files().back(), dir.file("sheet.json"));
+    EXPECT_EQ(watcher.changedFiles().size(), 3u);
+    watcher.rescan(named);
+    EXPECT_TRUE(watcher.changedFiles().empty());
+}
+
 } // namespace

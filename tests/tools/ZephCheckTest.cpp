@@ -10,6 +10,7 @@
 #include "tools/check/KeyTable.h"
 #include "tools/check/SceneChecker.h"
 
+#include <algorithm>
 #include <array>
 #include <box2d/box2d.h>
 #include <cstdio>
@@ -75,6 +76,10 @@ struct BrokenFile {
     std::vector<std::string> expected;
 };
 
+void PrintTo(const BrokenFile& broken, std::ostream* os) {
+    *os << broken.file;
+}
+
 // The game's node types are known to the checker once the game has registered them, as its
 // zeph-check does before it starts.
 class ZephCheckTest : public testing::TestWithParam<BrokenFile> {
@@ -92,7 +97,12 @@ TEST_P(ZephCheckTest, ReportsEveryProblemWithItsPlace) {
         expectedOutput += line + "\n";
     }
     EXPECT_EQ(run.output, expectedOutput);
-    EXPECT_EQ(run.exitCode, broken.expected.empty() ? 0 : 1);
+    // Warnings alone leave the exit code at 0.
+    const bool errors =
+        std::any_of(broken.expected.begin(), broken.expected.end(), [](const std::string& line) {
+            return line.find(": warning: ") == std::string::npos;
+        });
+    EXPECT_EQ(run.exitCode, errors ? 1 : 0);
 }
 
 // clang-format off
@@ -100,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ZephCheckTest, testing::Values(
     BrokenFile{"clean.json", {}},
     BrokenFile{"clean_object.json", {}},
     BrokenFile{"unknown_key.json", {
-      "tests/fixtures/check/unknown_key.json:4:18: children[0].type: unknown node type \"sprit\", did you mean \"sprite\"?",
+      "tests/fixtures/check/unknown_key.json:4:18: children[0].type: unknown node type \"sprit\", did you mean \"sprite\"? (the types are \"node\", \"sprite\", \"text\", \"light\", \"button\", \"particlesystem\", \"sound\", \"objectPlacer\", \"scrollingbg\", \"player\", \"object\", \"animal\", \"bar\", \"powerup\")",
       "tests/fixtures/check/unknown_key.json:7:10: children[1].postion: unknown key \"postion\", did you mean \"position\"?",
       "tests/fixtures/check/unknown_key.json:8:52: children[1].body.shapes[0].frction: unknown key \"frction\", did you mean \"friction\"?"}},
     BrokenFile{"wrong_type.json", {
@@ -110,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ZephCheckTest, testing::Values(
       "tests/fixtures/check/wrong_type.json:6:24: text.size: should be a whole number, not 12.5",
       "tests/fixtures/check/wrong_type.json:6:47: text.color[1]: colour channel 300 is outside 0 to 255",
       "tests/fixtures/check/wrong_type.json:6:52: text.color[2]: should be a whole number from 0 to 255, not a string",
-      "tests/fixtures/check/wrong_type.json:6:71: text.align: unknown value \"centre\", did you mean \"center\"?"}},
+      "tests/fixtures/check/wrong_type.json:6:71: text.align: unknown alignment \"centre\" (the text stays left-aligned), did you mean \"center\"?"}},
     BrokenFile{"cycle_a.json", {
       "tests/fixtures/check/cycle_b.json:3:35: children[0].childData: include cycle: \"tests/fixtures/check/cycle_a.json\" includes itself (tests/fixtures/check/cycle_a.json -> tests/fixtures/check/cycle_b.json -> tests/fixtures/check/cycle_a.json)"}},
     BrokenFile{"missing_files.json", {
@@ -131,18 +141,55 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ZephCheckTest, testing::Values(
       "tests/fixtures/check/bad_shapes.json:11:38: body.shapes[6].width: number 1e+39 is out of range",
       "tests/fixtures/check/bad_shapes.json:12:10: body.shapes[7]: key 'origin' reaches beyond 100000 metres, shape skipped",
       "tests/fixtures/check/bad_shapes.json:13:10: body.shapes[8]: chain shape points 0 and 1 are too close together, shape skipped",
-      "tests/fixtures/check/bad_shapes.json:14:21: body.shapes[9].type: unknown value \"triangle\", expected one of \"box\", \"polygon\", \"circle\", \"edge\", \"chain\"",
+      "tests/fixtures/check/bad_shapes.json:14:21: body.shapes[9].type: unknown shape type \"triangle\" (the engine skips the shape), expected one of \"box\", \"polygon\", \"circle\", \"edge\", \"chain\"",
       "tests/fixtures/check/bad_shapes.json:15:10: body.shapes[10]: shape has no area but a density on a dynamic body"}},
     BrokenFile{"bad_level.json", {
       "tests/fixtures/check/bad_object.json:2:4: childData: \"childData\" at the root of an object file is not followed",
       "tests/fixtures/check/bad_object.json:4:15: energy: should be at least 0, not -5",
-      "tests/fixtures/check/bad_object.json:5:123: sprite.animations.walk.frames[1]: frame 99 does not exist, the sheet has 10 cells",
       "tests/fixtures/check/bad_object.json:5:75: sprite.index: cell 40 does not exist, the sheet has 10 cells",
+      "tests/fixtures/check/bad_object.json:5:123: sprite.animations.walk.frames[1]: frame 99 does not exist, the sheet has 10 cells",
       "tests/fixtures/check/bad_level.json:4:14: objects[0][1]: object file \"tests/fixtures/check/bad_object.json\" is not valid (4 problems)",
       "tests/fixtures/check/bad_level.json:5:14: objects[1][1]: cannot find object file \"tests/fixtures/check/no_such_object.json\": No such file or directory",
       "tests/fixtures/check/bad_level.json:6:9: objects[2][0]: should be a number, not a string"}},
     BrokenFile{"not_json.json", {
-      "tests/fixtures/check/not_json.json:4:1: (root): not valid JSON: Missing ',' or ']' in array declaration"}}
+      "tests/fixtures/check/not_json.json:4:1: (root): not valid JSON: Missing ',' or ']' in array declaration"}},
+    BrokenFile{"shape_keys.json", {
+      "tests/fixtures/check/shape_keys.json:7:10: body.shapes[0]: polygon has 2 usable points, needs at least 3",
+      "tests/fixtures/check/shape_keys.json:7:32: body.shapes[0].frition: unknown key \"frition\", did you mean \"friction\"?",
+      "tests/fixtures/check/shape_keys.json:8:10: body.shapes[1]: edge needs exactly 2 points, has 3",
+      "tests/fixtures/check/shape_keys.json:8:29: body.shapes[1].nxt: unknown key \"nxt\", did you mean \"next\"?"}},
+    BrokenFile{"wrong_kind_of_file.json", {
+      "tests/fixtures/check/wrong_kind_of_file.json:3:23: children[0].childData: included file \"tests/fixtures/check/sheet.json\" is a sprite sheet, not a node description (name it in \"sprite\": { \"sheet\": \"tests/fixtures/check/sheet.json\" })",
+      "tests/fixtures/check/wrong_kind_of_file.json:4:23: children[1].childData: included file \"tests/fixtures/check/clean.json\" is a scene file, not a node description",
+      "tests/fixtures/check/wrong_kind_of_file.json:5:51: children[2].sprite.sheet: sprite sheet \"tests/fixtures/check/clean_object.json\" is a node description, not a sprite sheet",
+      "tests/fixtures/check/wrong_kind_of_file.json:6:55: children[3].particleConfig: particle configuration \"tests/fixtures/check/sheet.json\" is a sprite sheet, not a node description"}},
+    BrokenFile{"unknown_type.json", {
+      "tests/fixtures/check/unknown_type.json:3:18: children[0].type: unknown node type \"particles\", did you mean \"particlesystem\"? (the types are \"node\", \"sprite\", \"text\", \"light\", \"button\", \"particlesystem\", \"sound\", \"objectPlacer\", \"scrollingbg\", \"player\", \"object\", \"animal\", \"bar\", \"powerup\")",
+      "tests/fixtures/check/unknown_type.json:4:18: children[1].type: unknown node type \"zzzz\" (the types are \"node\", \"sprite\", \"text\", \"light\", \"button\", \"particlesystem\", \"sound\", \"objectPlacer\", \"scrollingbg\", \"player\", \"object\", \"animal\", \"bar\", \"powerup\")"}},
+    BrokenFile{"sprite_animation.json", {
+      "tests/fixtures/check/sprite_animation.json:8:27: children[0].sprite.animation: animation \"walk\" is not among the sprite's animations \"idle\", \"walking\", did you mean \"walking\"?",
+      "tests/fixtures/check/sprite_animation.json:17:19: warning: children[3].type: the button has no \"hover\" animation: the engine reports it whenever the button changes state",
+      "tests/fixtures/check/animated_base.json:6:21: sprite.animation: animation \"fly\" is not among the sprite's animations \"jump\""}},
+    BrokenFile{"text_and_particles.json", {
+      "tests/fixtures/check/text_and_particles.json:3:86: children[0].text.size: should be at most 1000, not 5000",
+      "tests/fixtures/check/text_and_particles.json:4:55: children[1].particleConfig: the particle configuration has no \"body\": the system makes no particles (\"Particle doesnt have a body.\")",
+      "tests/fixtures/check/text_and_particles.json:5:55: children[2].particleConfig: the particle configuration has no \"body\": the system makes no particles (\"Particle doesnt have a body.\")"}},
+    BrokenFile{"duplicate_keys.json", {
+      "tests/fixtures/check/duplicate_keys.json:5:100: children[0].text.size: key \"size\" is given twice in one object (first at 5:60); only this last value is used",
+      "tests/fixtures/check/duplicate_keys.json:5:115: children[0].position: key \"position\" is given twice in one object (first at 5:26); only this last value is used",
+      "tests/fixtures/check/duplicate_keys.json:9:4: size: key \"size\" is given twice in one object (first at 3:4); only this last value is used"}},
+    BrokenFile{"body_and_joint_types.json", {
+      "tests/fixtures/check/body_and_joint_types.json:8:22: children[0].body.type: unknown body type \"Dynamic\" (the engine makes the body static), did you mean \"dynamic\"?",
+      "tests/fixtures/check/body_and_joint_types.json:9:34: children[0].body.joint.type: unknown joint type \"hinge\" (the engine makes no joint), expected one of \"revolute\", \"distance\", \"weld\""}},
+    BrokenFile{"light_in_body.json", {
+      "tests/fixtures/check/light_in_body.json:10:58: warning: children[0].children[0].position: the light is inside a body whose node has \"opaque\": false, which hides it (\"opaque\": true, the default, lets light through)",
+      "tests/fixtures/check/light_in_body.json:18:40: warning: children[2].position: the light is inside a body whose node has \"opaque\": false, which hides it (\"opaque\": true, the default, lets light through)"}},
+    BrokenFile{"warnings_only.json", {
+      "tests/fixtures/check/warnings_only.json:3:28: warning: light.ambient: one number n makes the ambient colour (0, 0, n, 0), here (0, 0, 100, 0), a dim blue; for a grey write [ 100, 100, 100 ]",
+      "tests/fixtures/check/warnings_only.json:5:44: warning: children[0].openingAngle: opening angle 720 is more than a full circle; the light uses 360",
+      "tests/fixtures/check/warnings_only.json:6:38: warning: children[1].radius: radius 10 with an opening angle of 90 gives fewer than 2 rim vertices (one per 20 pixels of arc): the light draws nothing",
+      "tests/fixtures/check/warnings_only.json:7:38: warning: children[2].radius: radius 100000 would need 31415 rim vertices; the light uses 4096, so its rim is coarser",
+      "tests/fixtures/check/warnings_only.json:10:21: warning: children[3].opaque: \"opaque\": true (the default) lets light pass through this body; write false to make it cast shadows"}}
 ));
 // clang-format on
 

@@ -36,7 +36,7 @@ int runCheckTool(int argc, char** argv) {
         std::cout << problem.text() << '\n';
     }
     std::cout.flush();
-    return checker.problems().empty() ? 0 : 1;
+    return checker.hasErrors() ? 1 : 0;
 }
 
 } // namespace zeph

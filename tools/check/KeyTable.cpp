@@ -1,6 +1,7 @@
 #include "tools/check/KeyTable.h"
 
 #include "engine/core/SceneTypes.h"
+#include "engine/nodes/TextNode.h"
 #include "engine/scene/NodeTypeCatalogue.h"
 
 #include <algorithm>
@@ -36,8 +37,9 @@ std::vector<KeyGroup> makeGroups() {
          "Read by every node type except the object placer.",
          {
              {"opaque", K::Boolean, "", "true", "",
-              "True lets light pass through the node's body; false makes the body cast "
-              "shadows.",
+              "Reads the other way round from the word: true (the default) lets light pass "
+              "through the node's body, false makes the body cast shadows. A wall that should "
+              "throw a shadow: \"opaque\": false.",
               "false"},
              {"size", K::Point, "", "unchanged (0, 0)", "pixels", "Width and height.",
               "[ 64, 64 ]"},
@@ -111,14 +113,23 @@ std::vector<KeyGroup> makeGroups() {
          "",
          {
              {"color", K::ColorOrInteger, "", "white", "",
-              "Colour at the centre, fading to black at the rim: [r, g, b, a] (a missing "
-              "channel is 255) or one number n for (n, n, n, n).",
+              "Colour at the centre, fading to black at the rim: [r, g, b, a], where a missing "
+              "channel is 255 (unlike a text colour): [ 255, 0 ] is (255, 0, 255, 255). One "
+              "number n is (n, n, n, n) (unlike the ambient colour): 128 is (128, 128, 128, "
+              "128).",
               "[ 255, 238, 180, 255 ]"},
              {"radius", K::Number, "", "200", "pixels", "Reach of the light.", "150",
               Range::NonNegative},
-             {"angle", K::Number, "", "0", "degrees", "Direction of a cone of light.", "90"},
+             {"angle", K::Number, "", "0", "degrees",
+              "Where the cone starts, not its direction: the light covers the angles from "
+              "\"angle\" to \"angle\" + \"openingAngle\", clockwise (0 points right, 90 "
+              "down). \"angle\": 55 with \"openingAngle\": 70 points straight down.",
+              "55"},
              {"openingAngle", K::Number, "", "360", "degrees",
-              "Width of the cone (at most a full circle).", "60", Range::NonNegative},
+              "Width of the cone; more than 360 is cut to a full circle. The light has one rim "
+              "vertex per 20 pixels of arc: a cone with fewer than 2 (\"radius\": 10, "
+              "\"openingAngle\": 90) draws nothing.",
+              "70", Range::NonNegative},
          }},
         {"particlesystem",
          "Particle system keys",
@@ -136,9 +147,13 @@ std::vector<KeyGroup> makeGroups() {
               "With \"burst\": build the pool while loading instead of at the first update.",
               "true"},
              {"particleCount", K::Integer, "", "10", "", "Size of the particle pool (0 to 100000).",
-              "18", Range::NonNegative},
-             {"angle", K::Number, "", "0", "degrees", "Middle of the emission directions.", "150"},
-             {"spread", K::Number, "", "360", "degrees", "Width of the emission directions.", "60"},
+              "18", Range::NonNegative, 100000},
+             {"angle", K::Number, "", "0", "degrees",
+              "Start of the emission directions, not their middle: particles leave at angles "
+              "from \"angle\" to \"angle\" + \"spread\" (0 right, 90 down). \"angle\": 45 "
+              "with \"spread\": 90 sends them downwards.",
+              "45"},
+             {"spread", K::Number, "", "360", "degrees", "Width of the emission directions.", "90"},
              {"minVelocity", K::Velocity, "", "[ 0.5 × pixelToMeter, 0.5 × pixelToMeter, 0 ]",
               "pixels per second, degrees per second",
               "Lowest speeds along x and y and lowest spin of an emitted particle.",
@@ -185,8 +200,10 @@ std::vector<KeyGroup> makeGroups() {
              {"enabled", K::Boolean, "", "true", "", "Whether the light map darkens the scene.",
               "false"},
              {"ambient", K::ColorOrInteger, "", "unchanged", "",
-              "Colour of the light map where no light shines: [r, g, b, a] (a missing channel "
-              "is 255), or one number n for (0, 0, n, 0).",
+              "Colour of the light map where no light shines: [r, g, b, a], where a missing "
+              "channel is 255 ([ 40, 40, 60 ] is (40, 40, 60, 255)). One number n is (0, 0, n, "
+              "0), a dim blue and not a grey (unlike a light's colour): write [ n, n, n ] for a "
+              "grey.",
               "[ 168, 176, 214 ]"},
          }},
         {"body",
@@ -216,7 +233,8 @@ std::vector<KeyGroup> makeGroups() {
              {"position", K::Point, "", "(0, 0)", "pixels",
               "Position, relative to the parent's body when the parent has one.", "[ 100, 50 ]"},
              {"type", K::Enum, "dynamic|static|kinematic", "\"dynamic\"", "",
-              "Body type; any other string makes a static body.", "\"kinematic\""},
+              "Body type; any other string (\"Dynamic\" too) makes a static body.",
+              "\"kinematic\""},
              {"shapes", K::ObjectList, "shape", "no fixtures", "",
               "One fixture per element, see Shape.",
               "[ { \"type\": \"circle\", \"radius\": 22 } ]"},
@@ -234,7 +252,11 @@ std::vector<KeyGroup> makeGroups() {
               "\"circle\""},
              {"category", K::Integer, "", "1", "", "Collision category bits (low 16 bits).", "4"},
              {"mask", K::Integer, "", "0", "",
-              "Categories this fixture does NOT collide with (low 16 bits).", "12"},
+              "Categories this fixture does NOT collide with (low 16 bits): the opposite of "
+              "Box2D's mask bits, which list the categories it does collide with. 0 (the "
+              "default) collides with everything; \"mask\": 12 ignores categories 4 and 8; "
+              "65535 collides with nothing.",
+              "12"},
              {"density", K::Number, "", "0", "kilograms per square metre", "Density.", "2",
               Range::NonNegative},
              {"friction", K::Number, "", "0.2", "", "Friction coefficient.", "0.5",
@@ -352,9 +374,12 @@ std::vector<KeyGroup> makeGroups() {
          {
              {"font", K::FontFile, "", "\"\" (draws nothing)", "", "Font file.",
               "\"assets/fonts/DejaVuSans.ttf\""},
-             {"size", K::Integer, "", "30", "pixels", "Character size.", "32", Range::NonNegative},
+             {"size", K::Integer, "", "30", "pixels",
+              "Character size, 0 to 1000; a size outside is replaced by 30.", "32",
+              Range::NonNegative, TextNode::kMaxCharacterSize},
              {"color", K::Color, "", "white", "",
-              "[r, g, b, a]; a missing channel is 0 for r, g, b and 255 for a.",
+              "[r, g, b, a], where a missing channel is 0 for r, g and b and 255 for a (unlike a "
+              "light's colour): [ 255 ] is opaque red (255, 0, 0, 255).",
               "[ 255, 246, 214 ]"},
              {"align", K::Enum, "left|center|right", "\"left\"", "",
               "Which end of the line (or its middle) sits at the node's position.", "\"center\""},
@@ -380,8 +405,10 @@ std::vector<NodeTypeSpec> makeNodeTypes() {
          "A point light or cone of light, stopped by bodies whose node has \"opaque\": false.",
          {"loader", "common", "light-node"}},
         {"button", "ButtonNode",
-         "A sprite that follows the mouse and plays its \"default\", \"hover\" and \"active\" "
-         "animations.",
+         "A sprite that stays where it is placed and reacts to the mouse over it: it plays its "
+         "\"default\", \"hover\" (mouse over it) and \"active\" (left button held over it) "
+         "animations, and a click (pressed and released over it) calls the button's onClick, "
+         "which game code sets (a scene file cannot).",
          sprite},
         {"particlesystem",
          "ParticleSystem",

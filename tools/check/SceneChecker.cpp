@@ -1,8 +1,10 @@
 #include "tools/check/SceneChecker.h"
 
+#include "engine/nodes/LightNode.h"
 #include "engine/scene/Diagnostics.h"
 #include "engine/scene/FileCheck.h"
 #include "engine/scene/JsonRead.h"
+#include "engine/scene/OriginAlignment.h"
 #include "engine/scene/PhysicsGuards.h"
 #include "engine/scene/ShapeBuilder.h"
 #include "engine/scene/Units.h"
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <json/reader.h>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <unistd.h>
 
@@ -142,11 +145,126 @@ int distinctPointCount(const std::vector<b2Vec2>& points) {
     return static_cast<int>(kept.size());
 }
 
+// A key given twice in one object: JsonCpp keeps the last value.
+struct DuplicateKey {
+    std::size_t offset;      // of the later key's opening quote
+    std::size_t firstOffset; // of the earlier one's
+    std::string path;        // of the key
+    std::string key;
+};
+
+// Scans JSON text (comments allowed) for keys that occur twice in one object. The text has
+// parsed already, so the scan only has to follow its structure.
+std::vector<DuplicateKey> duplicateKeys(const std::string& text) {
+    struct Frame {
+        bool object;
+        std::string path;
+        std::map<std::string, std::size_t> keys;
+        std::string key; // the member whose value comes next
+        Json::ArrayIndex index = 0;
+        bool expectKey = true;
+    };
+    std::vector<Frame> stack;
+    std::vector<DuplicateKey> found;
+    auto valuePath = [&]() -> std::string {
+        if (stack.empty()) {
+            return "";
+        }
+        const Frame& top = stack.back();
+        return top.object ? memberPath(top.path, top.key) : elementPath(top.path, top.index);
+    };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+            const std::size_t end = text.find('\n', i);
+            i = end == std::string::npos ? text.size() : end + 1;
+        } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+            const std::size_t end = text.find("*/", i + 2);
+            i = end == std::string::npos ? text.size() : end + 2;
+        } else if (c == '"') {
+            const std::size_t start = i;
+            std::string content;
+            for (++i; i < text.size() && text[i] != '"'; ++i) {
+                if (text[i] == '\\' && i + 1 < text.size()) {
+                    content += text[i];
+                    ++i;
+                }
+                content += text[i];
+            }
+            ++i;
+            if (!stack.empty() && stack.back().object && stack.back().expectKey) {
+                Frame& top = stack.back();
+                const auto known = top.keys.find(content);
+                if (known != top.keys.end()) {
+                    found.push_back({start, known->second, memberPath(top.path, content), content});
+                    known->second = start;
+                } else {
+                    top.keys.emplace(content, start);
+                }
+                top.key = content;
+                top.expectKey = false;
+            }
+        } else if (c == '{' || c == '[') {
+            std::string path = valuePath();
+            stack.push_back(Frame{c == '{', std::move(path), {}, "", 0, true});
+            ++i;
+        } else if (c == '}' || c == ']') {
+            if (!stack.empty()) {
+                stack.pop_back();
+            }
+            ++i;
+        } else if (c == ',') {
+            if (!stack.empty()) {
+                if (stack.back().object) {
+                    stack.back().expectKey = true;
+                } else {
+                    ++stack.back().index;
+                }
+            }
+            ++i;
+        } else {
+            ++i;
+        }
+    }
+    return found;
+}
+
+// What the engine does with a string outside an Enum key's list, and what the list is called.
+struct EnumMeaning {
+    const char* values;
+    const char* noun;
+    const char* consequence;
+};
+
+const EnumMeaning* enumMeaning(const std::string& values) {
+    static const EnumMeaning meanings[] = {
+        {"dynamic|static|kinematic", "body type", "the engine makes the body static"},
+        {"revolute|distance|weld", "joint type", "the engine makes no joint"},
+        {"box|polygon|circle|edge|chain", "shape type", "the engine skips the shape"},
+        {"left|center|right", "alignment", "the text stays left-aligned"},
+    };
+    for (const EnumMeaning& meaning : meanings) {
+        if (values == meaning.values) {
+            return &meaning;
+        }
+    }
+    return nullptr;
+}
+
+std::string quotedList(const std::vector<std::string>& values) {
+    std::string list;
+    for (const std::string& value : values) {
+        list += (list.empty() ? "" : ", ") + inQuotes(value);
+    }
+    return list;
+}
+
 } // namespace
 
 std::string CheckProblem::text() const {
-    return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + path + ": " +
-           message;
+    return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " +
+           (warning ? "warning: " : "") + path + ": " + message;
 }
 
 std::size_t editDistance(const std::string& a, const std::string& b) {
@@ -178,7 +296,28 @@ std::string nearestName(const std::string& name, const std::vector<std::string>&
         }
     }
     const std::size_t allowed = std::max<std::size_t>(2, name.size() / 3);
-    return bestDistance <= allowed && bestDistance < name.size() ? best : std::string();
+    if (bestDistance <= allowed && bestDistance < name.size()) {
+        return best;
+    }
+    // A name cut short ("particles" for "particlesystem"), when only one candidate starts so.
+    auto lower = [](std::string text) {
+        for (char& c : text) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        return text;
+    };
+    std::string prefixed;
+    if (name.size() >= 4) {
+        for (const std::string& candidate : candidates) {
+            if (lower(candidate).rfind(lower(name), 0) == 0) {
+                if (!prefixed.empty()) {
+                    return std::string();
+                }
+                prefixed = candidate;
+            }
+        }
+    }
+    return prefixed;
 }
 
 // One file as read: its text (for line and column numbers) and its parsed root.
@@ -231,39 +370,164 @@ struct SceneChecker::NodeContext {
     bool flipped = false;
     bool dynamicBody = true;
     bool fixedRotation = false;
-    int sheetCells = -1; // cells of the sprite's sheet, -1 when unknown
+    int sheetCells = -1;                    // cells of the sprite's sheet, -1 when unknown
+    std::set<std::string> animations;       // names in the merged "animations"
+    const Json::Value* animation = nullptr; // the "animation" the loader reads, if any
 };
+
+struct SceneChecker::NodeParts {
+    const Json::Value* own;
+    const Json::Value* base; // null without an include
+    Scope ownScope;
+    Scope baseScope;
+
+    // The value the loader reads for `key` (the own one wins), and where it stands.
+    const Json::Value* find(const char* key, Scope& where) const {
+        if (const Json::Value* value = jsonread::member(*own, key)) {
+            where = Scope{ownScope.source, memberPath(ownScope.path, key), ownScope.pixelToMeter};
+            return value;
+        }
+        if (base != nullptr) {
+            if (const Json::Value* value = jsonread::member(*base, key)) {
+                where = Scope{baseScope.source, memberPath(baseScope.path, key),
+                              baseScope.pixelToMeter};
+                return value;
+            }
+        }
+        return nullptr;
+    }
+    // The value of `key` inside the merged object `object`.
+    const Json::Value* findIn(const char* object, const char* key) const {
+        for (const Json::Value* part : {own, base}) {
+            const Json::Value* inner = part != nullptr ? jsonread::member(*part, object) : nullptr;
+            const Json::Value* value =
+                inner != nullptr && inner->isObject() ? jsonread::member(*inner, key) : nullptr;
+            if (value != nullptr) {
+                return value;
+            }
+        }
+        return nullptr;
+    }
+};
+
+struct SceneChecker::Outline {
+    std::vector<std::unique_ptr<b2Shape>> shapes; // metres, relative to the body origin
+    b2Transform transform;                        // of the body in the World, at load
+    b2Vec2 origin;                                // the node's origin, metres
+    bool originKnown = true;
+
+    bool contains(const b2Transform& at, const b2Vec2& point) const {
+        return std::any_of(shapes.begin(), shapes.end(), [&](const std::unique_ptr<b2Shape>& s) {
+            return s->GetType() != b2Shape::e_edge && s->GetType() != b2Shape::e_chain &&
+                   s->TestPoint(at, point);
+        });
+    }
+};
+
+namespace {
+
+// A point value read as the loader reads it; false when it is not a point.
+bool readPoint(const Json::Value* value, b2Vec2& point) {
+    if (value == nullptr) {
+        return false;
+    }
+    if (value->isArray()) {
+        point.x = value->size() > 0 && (*value)[0].isNumeric() ? (*value)[0].asFloat() : 0.f;
+        point.y = value->size() > 1 && (*value)[1].isNumeric() ? (*value)[1].asFloat() : 0.f;
+        return std::isfinite(point.x) && std::isfinite(point.y);
+    }
+    if (value->isObject()) {
+        const Json::Value& x = (*value)["x"];
+        const Json::Value& y = (*value)["y"];
+        point.x = x.isNumeric() ? x.asFloat() : 0.f;
+        point.y = y.isNumeric() ? y.asFloat() : 0.f;
+        return std::isfinite(point.x) && std::isfinite(point.y);
+    }
+    return false;
+}
+
+} // namespace
 
 SceneChecker::SceneChecker() = default;
 SceneChecker::~SceneChecker() = default;
 
 void SceneChecker::add(CheckProblem problem) {
-    ++attempts;
+    if (!problem.warning) {
+        ++attempts;
+    }
     std::string line = problem.text();
     if (seen.insert(line).second) {
         found.push_back(std::move(problem));
     }
 }
 
-void SceneChecker::report(const Scope& scope, const Json::Value& at, const std::string& message) {
+bool SceneChecker::hasErrors() const {
+    return std::any_of(found.begin(), found.end(),
+                       [](const CheckProblem& problem) { return !problem.warning; });
+}
+
+void SceneChecker::sortProblems() {
+    std::map<std::string, std::size_t> fileRank;
+    for (const CheckProblem& problem : found) {
+        fileRank.emplace(problem.file, fileRank.size());
+    }
+    std::stable_sort(found.begin(), found.end(), [&](const CheckProblem& a, const CheckProblem& b) {
+        const std::size_t rankA = fileRank[a.file];
+        const std::size_t rankB = fileRank[b.file];
+        if (rankA != rankB) {
+            return rankA < rankB;
+        }
+        return a.line != b.line ? a.line < b.line : a.column < b.column;
+    });
+}
+
+void SceneChecker::noteFile(const std::string& name) {
+    if (touchedSet.insert(name).second) {
+        touched.push_back(name);
+    }
+}
+
+void SceneChecker::place(const Source& source, std::size_t offset, const std::string& path,
+                         const std::string& message, bool warning) {
     CheckProblem problem;
-    problem.file = scope.source->name;
-    scope.source->position(static_cast<std::size_t>(at.getOffsetStart()), problem.line,
-                           problem.column);
-    problem.path = scope.path.empty() ? "(root)" : scope.path;
+    problem.file = source.name;
+    source.position(offset, problem.line, problem.column);
+    problem.path = path.empty() ? "(root)" : path;
     problem.message = message;
+    problem.warning = warning;
     add(std::move(problem));
+}
+
+void SceneChecker::report(const Scope& scope, const Json::Value& at, const std::string& message) {
+    place(*scope.source, static_cast<std::size_t>(at.getOffsetStart()), scope.path, message, false);
 }
 
 void SceneChecker::reportKey(const Scope& scope, const Json::Value& at,
                              const std::string& message) {
-    CheckProblem problem;
-    problem.file = scope.source->name;
-    scope.source->position(scope.source->keyOffset(static_cast<std::size_t>(at.getOffsetStart())),
-                           problem.line, problem.column);
-    problem.path = scope.path.empty() ? "(root)" : scope.path;
-    problem.message = message;
-    add(std::move(problem));
+    place(*scope.source, scope.source->keyOffset(static_cast<std::size_t>(at.getOffsetStart())),
+          scope.path, message, false);
+}
+
+void SceneChecker::warn(const Scope& scope, const Json::Value& at, const std::string& message) {
+    place(*scope.source, static_cast<std::size_t>(at.getOffsetStart()), scope.path, message, true);
+}
+
+void SceneChecker::warnKey(const Scope& scope, const Json::Value& at, const std::string& message) {
+    place(*scope.source, scope.source->keyOffset(static_cast<std::size_t>(at.getOffsetStart())),
+          scope.path, message, true);
+}
+
+void SceneChecker::reportDuplicateKeys(const Source& source) {
+    for (const DuplicateKey& duplicate : duplicateKeys(source.text)) {
+        int line = 0;
+        int column = 0;
+        source.position(duplicate.firstOffset, line, column);
+        place(source, duplicate.offset, duplicate.path,
+              "key " + inQuotes(duplicate.key) + " is given twice in one object (first at " +
+                  std::to_string(line) + ":" + std::to_string(column) +
+                  "); only this last value is used",
+              false);
+    }
 }
 
 void SceneChecker::reportWrongType(const Scope& scope, const Json::Value& value,
@@ -278,6 +542,7 @@ const SceneChecker::Source* SceneChecker::loadSource(const std::string& name,
         failure = known->second ? "" : loadFailures[name];
         return known->second.get();
     }
+    noteFile(name);
     std::unique_ptr<Source>& slot = sources[name];
     std::string& remembered = loadFailures[name];
     RegularFile file;
@@ -339,6 +604,7 @@ const SceneChecker::Source* SceneChecker::loadSource(const std::string& name,
         source->root = judged; // the engine's reader keeps offsets as well
     }
     slot = std::move(source);
+    reportDuplicateKeys(*slot);
     return slot.get();
 }
 
@@ -356,9 +622,10 @@ void SceneChecker::checkPath(const std::string& path) {
         for (const std::string& file : files) {
             checkFile(file);
         }
-        return;
+    } else {
+        checkFile(path);
     }
-    checkFile(path);
+    sortProblems();
 }
 
 void SceneChecker::checkFile(const std::string& name) {
@@ -407,7 +674,138 @@ void SceneChecker::checkWorld(const Scope& scope, const Json::Value& world) {
             worldScope.pixelToMeter = scale->asFloat();
         }
     }
+    // Bodies of the root's children that block light, for the lights beside them.
+    worldOutlines.clear();
+    worldChildren = jsonread::member(world, "children");
+    if (worldChildren != nullptr && worldChildren->isArray()) {
+        for (const Json::Value& child : *worldChildren) {
+            if (!child.isObject()) {
+                continue;
+            }
+            const Json::Value* base = nullptr;
+            const Json::Value* childData = jsonread::member(child, "childData");
+            std::string failure;
+            if (childData != nullptr && childData->isString()) {
+                const Source* included = loadSource(childData->asString(), failure);
+                base = included != nullptr && included->root.isObject() ? &included->root : nullptr;
+            } else if (childData != nullptr && childData->isObject()) {
+                base = childData;
+            }
+            NodeContext node;
+            node.pixelToMeter = worldScope.pixelToMeter;
+            const NodeParts parts{&child, base, worldScope, worldScope};
+            Scope where = worldScope;
+            if (const Json::Value* flipped = parts.find("flipped", where);
+                flipped != nullptr && flipped->isBool()) {
+                node.flipped = flipped->asBool();
+            }
+            if (std::unique_ptr<Outline> outline = outlineOf(parts, node)) {
+                worldOutlines.push_back(std::move(outline));
+            }
+        }
+    } else {
+        worldChildren = nullptr;
+    }
     checkKeys(worldScope, world, keys, nullptr);
+    worldOutlines.clear();
+    worldChildren = nullptr;
+}
+
+std::unique_ptr<SceneChecker::Outline> SceneChecker::outlineOf(const NodeParts& parts,
+                                                               const NodeContext& node) {
+    Scope where = parts.ownScope;
+    const Json::Value* opaque = parts.find("opaque", where);
+    const Json::Value* body = parts.find("body", where);
+    const Json::Value* shapes = parts.findIn("body", "shapes");
+    if (opaque == nullptr || !opaque->isBool() || opaque->asBool() || body == nullptr ||
+        !body->isObject() || shapes == nullptr || !shapes->isArray()) {
+        return nullptr;
+    }
+    const float scale = node.pixelToMeter;
+    auto outline = std::make_unique<Outline>();
+    {
+        DiagnosticsCapture quiet;
+        for (const Json::Value& shape : *shapes) {
+            if (!shape.isObject()) {
+                continue;
+            }
+            const Json::Value& type = shape["type"];
+            const std::string name = type.isNull() ? "box" : type.isString() ? type.asString() : "";
+            if (std::unique_ptr<b2Shape> built = buildShape(name, shape, {scale, node.flipped})) {
+                outline->shapes.push_back(std::move(built));
+            }
+        }
+    }
+    if (outline->shapes.empty()) {
+        return nullptr;
+    }
+    b2Vec2 position(0.f, 0.f);
+    if (!readPoint(parts.find("position", where), position)) {
+        readPoint(parts.findIn("body", "position"), position);
+    }
+    float degrees = 0.f;
+    const Json::Value* rotation = parts.find("rotation", where);
+    if (rotation == nullptr) {
+        rotation = parts.findIn("body", "angle");
+    }
+    if (rotation != nullptr && rotation->isNumeric() && std::isfinite(rotation->asFloat())) {
+        degrees = rotation->asFloat();
+    }
+    outline->transform.Set(
+        b2Vec2(pixelsToMetres(position.x, scale), pixelsToMetres(position.y, scale)),
+        degreesToRadians(degrees));
+    // The node's children are placed relative to its origin.
+    b2Vec2 origin(0.f, 0.f);
+    if (const Json::Value* value = parts.find("origin", where)) {
+        b2Vec2 size(0.f, 0.f);
+        if (readPoint(value, origin)) {
+            // a point, in pixels
+        } else if (readPoint(parts.find("size", where), size)) {
+            const OriginPoint aligned =
+                alignedOrigin(originAlignmentFromName(value->isString() ? value->asString() : ""),
+                              size.x, size.y, OriginPoint{0.f, 0.f});
+            origin.Set(aligned.x, aligned.y);
+        } else {
+            outline->originKnown = false; // a sprite's size comes from its picture
+        }
+    }
+    outline->origin.Set(pixelsToMetres(origin.x, scale), pixelsToMetres(origin.y, scale));
+    return outline;
+}
+
+void SceneChecker::checkLightPlace(const NodeParts& parts) {
+    Scope positionAt = parts.ownScope;
+    const Json::Value* positionValue = parts.find("position", positionAt);
+    b2Vec2 position(0.f, 0.f);
+    if (positionValue != nullptr && !readPoint(positionValue, position)) {
+        return;
+    }
+    const float scale = parts.ownScope.pixelToMeter;
+    const b2Vec2 metres(pixelsToMetres(position.x, scale), pixelsToMetres(position.y, scale));
+    bool inside = false;
+    // A light among a blocking body's children sits in that body's frame.
+    const Outline* parent = outlineStack.empty() ? nullptr : outlineStack.back().get();
+    if (parent != nullptr && parent->originKnown) {
+        b2Transform identity;
+        identity.SetIdentity();
+        inside = parent->contains(identity, metres - parent->origin);
+    }
+    // A light beside bodies in the scene's root sits in the World's frame, as they do.
+    if (nextIsWorldChild) {
+        for (const std::unique_ptr<Outline>& outline : worldOutlines) {
+            inside = inside || outline->contains(outline->transform, metres);
+        }
+    }
+    if (inside) {
+        const std::string message =
+            "the light is inside a body whose node has \"opaque\": false, which hides it "
+            "(\"opaque\": true, the default, lets light through)";
+        if (positionValue != nullptr) {
+            warn(positionAt, *positionValue, message);
+        } else {
+            warn(parts.ownScope, *parts.own, message);
+        }
+    }
 }
 
 void SceneChecker::checkSheet(const Scope& scope, const Json::Value& sheet) {
@@ -451,6 +849,16 @@ void SceneChecker::checkNode(const Scope& scope, const Json::Value& description,
             if (!included->root.isObject()) {
                 report(at, *childData,
                        "included file " + inQuotes(file) + " does not hold an object");
+                return;
+            }
+            if (const std::string kind = otherFileKind(included->root); !kind.empty()) {
+                // The mistake is the include, not the file, which may be right as what it is.
+                report(at, *childData,
+                       "included file " + inQuotes(file) + " is " + kind +
+                           ", not a node description" +
+                           (kind == "a sprite sheet"
+                                ? " (name it in \"sprite\": { \"sheet\": \"" + file + "\" })"
+                                : ""));
                 return;
             }
             includeStack.push_back(key);
@@ -505,7 +913,8 @@ void SceneChecker::checkNode(const Scope& scope, const Json::Value& description,
         const std::string near = nearestName(typeName, names);
         report(at, type != nullptr ? *type : (*base)["type"],
                "unknown node type " + inQuotes(typeName) +
-                   (near.empty() ? "" : ", did you mean " + inQuotes(near) + "?"));
+                   (near.empty() ? "" : ", did you mean " + inQuotes(near) + "?") +
+                   " (the types are " + quotedList(names) + ")");
     } else {
         if (const Json::Value* flipped = effective("flipped"); flipped && flipped->isBool()) {
             node.flipped = flipped->asBool();
@@ -520,10 +929,33 @@ void SceneChecker::checkNode(const Scope& scope, const Json::Value& description,
         if (const Json::Value* sheet = effectiveIn("sprite", "sheet")) {
             node.sheetCells = sheetCellCount(*sheet);
         }
+        // The animations of the merged sprite: its "animations" objects are merged by name.
+        for (const Json::Value* part : {&description, base}) {
+            const Json::Value* sprite =
+                part != nullptr ? jsonread::member(*part, "sprite") : nullptr;
+            const Json::Value* animations = sprite != nullptr && sprite->isObject()
+                                                ? jsonread::member(*sprite, "animations")
+                                                : nullptr;
+            if (animations != nullptr && animations->isObject()) {
+                for (const std::string& name : animations->getMemberNames()) {
+                    node.animations.insert(name);
+                }
+            }
+        }
+        node.animation = effectiveIn("sprite", "animation");
+        const NodeParts parts{&description, base, scope, baseScope};
+        if (std::find(node.type->groups.begin(), node.type->groups.end(), "light-node") !=
+            node.type->groups.end()) {
+            checkLightPlace(parts);
+        }
+        nextIsWorldChild = false;
+        outlineStack.push_back(outlineOf(parts, node));
         checkNodePart(scope, description, node, false);
         if (base != nullptr) {
             checkNodePart(baseScope, *base, node, true);
         }
+        outlineStack.pop_back();
+        checkMergedNode(parts, node);
     }
     if (pushed) {
         includeStack.pop_back();
@@ -545,6 +977,7 @@ void SceneChecker::checkNodePart(const Scope& scope, const Json::Value& part,
 bool SceneChecker::checkKeys(const Scope& scope, const Json::Value& object,
                              const std::vector<const KeySpec*>& keys, const NodeContext* node) {
     const int before = attempts;
+    int unknownKeys = 0;
     std::vector<std::string> names;
     for (const KeySpec* key : keys) {
         names.push_back(key->name);
@@ -559,14 +992,16 @@ bool SceneChecker::checkKeys(const Scope& scope, const Json::Value& object,
         }
         if (spec == keys.end()) {
             const std::string near = nearestName(name, names);
+            const int reported = attempts;
             reportKey(at, value,
                       "unknown key " + inQuotes(name) +
                           (near.empty() ? "" : ", did you mean " + inQuotes(near) + "?"));
+            unknownKeys += attempts - reported;
             continue;
         }
         checkValue(at, **spec, value, node);
     }
-    return attempts == before;
+    return attempts - unknownKeys == before;
 }
 
 bool SceneChecker::checkNumber(const Scope& scope, const KeySpec& key, const Json::Value& value) {
@@ -596,8 +1031,9 @@ bool SceneChecker::checkNumber(const Scope& scope, const KeySpec& key, const Jso
         report(scope, value, "should be above 0, not " + numberText(number));
         return false;
     }
-    if (key.name == "particleCount" && number > 100000) {
-        report(scope, value, "should be at most 100000, not " + numberText(number));
+    if (number > key.maximum) {
+        report(scope, value,
+               "should be at most " + numberText(key.maximum) + ", not " + numberText(number));
         return false;
     }
     return true;
@@ -699,6 +1135,7 @@ bool SceneChecker::checkFileExists(const Scope& scope, const Json::Value& nameVa
         return false;
     }
     const std::string name = nameValue.asString();
+    noteFile(name);
     int error = 0;
     if (!checkRegularFile(name, error)) {
         report(scope, nameValue,
@@ -768,13 +1205,13 @@ void SceneChecker::checkValue(const Scope& scope, const KeySpec& key, const Json
         const std::string name = value.asString();
         if (std::find(values.begin(), values.end(), name) == values.end()) {
             const std::string near = nearestName(name, values);
-            std::string allowed;
-            for (const std::string& v : values) {
-                allowed += (allowed.empty() ? "" : ", ") + inQuotes(v);
-            }
+            const EnumMeaning* meaning = enumMeaning(key.detail);
             report(scope, value,
-                   "unknown value " + inQuotes(name) +
-                       (near.empty() ? ", expected one of " + allowed
+                   std::string("unknown ") + (meaning != nullptr ? meaning->noun : "value") + " " +
+                       inQuotes(name) +
+                       (meaning != nullptr ? std::string(" (") + meaning->consequence + ")"
+                                           : std::string()) +
+                       (near.empty() ? ", expected one of " + quotedList(values)
                                      : ", did you mean " + inQuotes(near) + "?"));
         }
         return;
@@ -821,6 +1258,13 @@ void SceneChecker::checkValue(const Scope& scope, const KeySpec& key, const Json
         if (value.isNumeric()) {
             if (!isWholeNumber(value)) {
                 reportWrongType(scope, value, "a whole number");
+            } else if (key.name == "ambient") {
+                const long long n = static_cast<long long>(value.asDouble()) & 0xFF;
+                warn(scope, value,
+                     "one number n makes the ambient colour (0, 0, n, 0), here (0, 0, " +
+                         std::to_string(n) + ", 0), a dim blue; for a grey write [ " +
+                         std::to_string(n) + ", " + std::to_string(n) + ", " + std::to_string(n) +
+                         " ]");
             }
             return;
         }
@@ -899,7 +1343,12 @@ void SceneChecker::checkValue(const Scope& scope, const KeySpec& key, const Json
                 std::string failure;
                 if (const Source* sheet = loadSource(value.asString(), failure)) {
                     const Scope sheetScope{sheet, "", scope.pixelToMeter};
-                    if (sheet->root.isObject()) {
+                    if (sheet->root.isObject() && !sheet->root.isMember("sprites") &&
+                        (sheet->root.isMember("type") || sheet->root.isMember("children"))) {
+                        report(scope, value,
+                               "sprite sheet " + inQuotes(value.asString()) +
+                                   " is a node description, not a sprite sheet");
+                    } else if (sheet->root.isObject()) {
                         checkSheet(sheetScope, sheet->root);
                     } else {
                         reportWrongType(sheetScope, sheet->root, "an object (a sprite sheet)");
@@ -1004,6 +1453,18 @@ void SceneChecker::checkSprite(const Scope& scope, const Json::Value& sprite,
         reportKey(Scope{scope.source, memberPath(scope.path, "rect"), scope.pixelToMeter},
                   sprite["rect"], "\"rect\" is only read together with \"texture\"");
     }
+    const Json::Value* animation = jsonread::member(sprite, "animation");
+    if (animation != nullptr && animation == node.animation && animation->isString() &&
+        node.sheetCells > 0 && node.animations.count(animation->asString()) == 0) {
+        const std::vector<std::string> names(node.animations.begin(), node.animations.end());
+        const std::string near = nearestName(animation->asString(), names);
+        report(Scope{scope.source, memberPath(scope.path, "animation"), scope.pixelToMeter},
+               *animation,
+               "animation " + inQuotes(animation->asString()) + " is not among the sprite's " +
+                   (names.empty() ? std::string("animations (it has none)")
+                                  : "animations " + quotedList(names)) +
+                   (near.empty() ? "" : ", did you mean " + inQuotes(near) + "?"));
+    }
     const Json::Value* index = jsonread::member(sprite, "index");
     if (index != nullptr && isWholeNumber(*index) && index->asDouble() >= 0 &&
         node.sheetCells >= 0 && index->asDouble() >= node.sheetCells) {
@@ -1040,9 +1501,19 @@ void SceneChecker::checkShape(const Scope& scope, const Json::Value& shape, cons
         for (const KeySpec& key : keytable::findGroup(kind->group)->keys) {
             keys.push_back(&key);
         }
+    } else {
+        // The type is reported; its geometry keys are not reported as unknown besides.
+        std::set<std::string> names;
+        for (const keytable::ShapeKind& other : kinds) {
+            for (const KeySpec& key : keytable::findGroup(other.group)->keys) {
+                if (names.insert(key.name).second) {
+                    keys.push_back(&key);
+                }
+            }
+        }
     }
     if (!checkKeys(scope, shape, keys, &node) || kind == kinds.end()) {
-        return; // the geometry is only judged once its keys are right
+        return; // the geometry is only judged once its values are right (unknown keys aside)
     }
     checkGeometry(scope, type, shape, node, mass);
 }
@@ -1114,9 +1585,12 @@ void SceneChecker::checkNodeList(const Scope& scope, const Json::Value& list) {
         reportWrongType(scope, list, "an array of node descriptions");
         return;
     }
+    const bool worldList = &list == worldChildren;
     for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
+        nextIsWorldChild = worldList;
         checkNode(Scope{scope.source, elementPath(scope.path, i), scope.pixelToMeter}, list[i],
                   true);
+        nextIsWorldChild = false;
     }
 }
 
@@ -1151,6 +1625,7 @@ void SceneChecker::checkSpawnTable(const Scope& scope, const Json::Value& table,
 void SceneChecker::checkObjectFile(const Scope& scope, const Json::Value& nameValue,
                                    bool followInclude) {
     const std::string name = nameValue.asString();
+    noteFile(name);
     int error = 0;
     if (!checkRegularFile(name, error)) {
         report(scope, nameValue,
@@ -1173,6 +1648,11 @@ void SceneChecker::checkObjectFile(const Scope& scope, const Json::Value& nameVa
         if (!source->root.isObject()) {
             reportWrongType(Scope{source, "", scope.pixelToMeter}, source->root,
                             "an object (a node description)");
+        } else if (const std::string kind = otherFileKind(source->root); !kind.empty()) {
+            report(scope, nameValue,
+                   "object file " + inQuotes(name) + " is " + kind + ", not a node description");
+            objectFileProblems[key] = 0;
+            return;
         } else {
             includeStack.push_back(normalisedPath(name));
             includeNames.push_back(name);
@@ -1191,19 +1671,163 @@ void SceneChecker::checkObjectFile(const Scope& scope, const Json::Value& nameVa
 }
 
 void SceneChecker::checkParticleConfig(const Scope& scope, const Json::Value& value) {
-    if (!value.isString()) {
-        checkNode(scope, value, true);
-        return;
+    const Json::Value* description = &value;
+    Scope at = scope;
+    if (value.isString()) {
+        const std::string name = value.asString();
+        std::string failure;
+        const Source* source = loadSource(name, failure);
+        if (source == nullptr) {
+            report(scope, value,
+                   "cannot load particle configuration " + inQuotes(name) + ": " + failure);
+            return;
+        }
+        if (const std::string kind = otherFileKind(source->root); !kind.empty()) {
+            report(scope, value,
+                   "particle configuration " + inQuotes(name) + " is " + kind +
+                       ", not a node description");
+            return;
+        }
+        description = &source->root;
+        at = Scope{source, "", scope.pixelToMeter};
     }
-    const std::string name = value.asString();
-    std::string failure;
-    const Source* source = loadSource(name, failure);
-    if (source == nullptr) {
+    const int before = attempts;
+    checkNode(at, *description, true);
+    if (attempts == before && description->isObject() && !mergedHas(*description, "body")) {
         report(scope, value,
-               "cannot load particle configuration " + inQuotes(name) + ": " + failure);
-        return;
+               "the particle configuration has no \"body\": the system makes no particles "
+               "(\"Particle doesnt have a body.\")");
     }
-    checkNode(Scope{source, "", scope.pixelToMeter}, source->root, true);
+}
+
+std::string SceneChecker::otherFileKind(const Json::Value& root) {
+    if (!root.isObject() || root.isMember("type")) {
+        return "";
+    }
+    if (root.isMember("sprites")) {
+        return "a sprite sheet";
+    }
+    for (const std::string& key : keytable::worldOnlyKeys()) {
+        if (root.isMember(key)) {
+            return "a scene file";
+        }
+    }
+    return "";
+}
+
+bool SceneChecker::mergedHas(const Json::Value& value, const char* key) {
+    if (!value.isObject()) {
+        return false;
+    }
+    if (const Json::Value* own = jsonread::member(value, key); own != nullptr && !own->isNull()) {
+        return true;
+    }
+    const Json::Value* childData = jsonread::member(value, "childData");
+    if (childData == nullptr) {
+        return false;
+    }
+    if (childData->isObject()) {
+        return childData->isMember(key) && !(*childData)[key].isNull();
+    }
+    if (childData->isString()) {
+        std::string failure;
+        const Source* source = loadSource(childData->asString(), failure);
+        return source != nullptr && source->root.isObject() && source->root.isMember(key) &&
+               !source->root[key].isNull();
+    }
+    return false;
+}
+
+void SceneChecker::checkMergedNode(const NodeParts& parts, const NodeContext& node) {
+    Scope where = parts.ownScope;
+    const std::vector<std::string>& groups = node.type->groups;
+    auto reads = [&](const char* group) {
+        return std::find(groups.begin(), groups.end(), group) != groups.end();
+    };
+
+    // "opaque": true written out on a body: the default, which lets light through. (Not when
+    // it overrides an included false: that one is meant.)
+    Scope opaqueAt = where;
+    const Json::Value* opaque = parts.find("opaque", opaqueAt);
+    const Json::Value* body = parts.find("body", where);
+    const Json::Value* includedOpaque =
+        parts.base != nullptr && opaque == jsonread::member(*parts.own, "opaque")
+            ? jsonread::member(*parts.base, "opaque")
+            : nullptr;
+    const bool overrides =
+        includedOpaque != nullptr && includedOpaque->isBool() && !includedOpaque->asBool();
+    if (opaque != nullptr && opaque->isBool() && opaque->asBool() && !overrides &&
+        body != nullptr && body->isObject()) {
+        warn(opaqueAt, *opaque,
+             "\"opaque\": true (the default) lets light pass through this body; write false "
+             "to make it cast shadows");
+    }
+
+    if (reads("light-node")) {
+        Scope radiusAt = parts.ownScope;
+        Scope openingAt = parts.ownScope;
+        const Json::Value* radiusValue = parts.find("radius", radiusAt);
+        const Json::Value* openingValue = parts.find("openingAngle", openingAt);
+        const bool radiusUsable =
+            radiusValue == nullptr || (radiusValue->isNumeric() && radiusValue->asDouble() >= 0 &&
+                                       std::isfinite(radiusValue->asFloat()));
+        const bool openingUsable = openingValue == nullptr ||
+                                   (openingValue->isNumeric() && openingValue->asDouble() >= 0 &&
+                                    std::isfinite(openingValue->asFloat()));
+        const float radius =
+            radiusValue != nullptr && radiusUsable ? radiusValue->asFloat() : 200.f;
+        float degrees = openingValue != nullptr && openingUsable ? openingValue->asFloat() : 360.f;
+        if (openingValue != nullptr && openingUsable && degrees > 360.f) {
+            warn(openingAt, *openingValue,
+                 "opening angle " + numberText(degrees) +
+                     " is more than a full circle; the light uses 360");
+            degrees = 360.f;
+        }
+        if (radiusUsable && openingUsable) {
+            const float opening = std::fmin(degreesToRadians(degrees), 6.2831855f);
+            const std::uint32_t rim = LightNode::segmentCountFor(radius, opening);
+            const double wanted = static_cast<double>(radius) * 0.05 * opening;
+            const Json::Value& at = radiusValue != nullptr    ? *radiusValue
+                                    : openingValue != nullptr ? *openingValue
+                                                              : *parts.own;
+            const Scope& atScope = radiusValue != nullptr    ? radiusAt
+                                   : openingValue != nullptr ? openingAt
+                                                             : parts.ownScope;
+            if (rim < 2) {
+                warn(atScope, at,
+                     "radius " + numberText(radius) + " with an opening angle of " +
+                         numberText(degrees) +
+                         " gives fewer than 2 rim vertices (one per 20 pixels of arc): the "
+                         "light draws nothing");
+            } else if (rim == LightNode::maxSegmentCount &&
+                       wanted > static_cast<double>(LightNode::maxSegmentCount)) {
+                warn(atScope, at,
+                     "radius " + numberText(radius) + " would need " +
+                         std::to_string(static_cast<long long>(wanted)) +
+                         " rim vertices; the light uses " +
+                         std::to_string(LightNode::maxSegmentCount) + ", so its rim is coarser");
+            }
+        }
+    }
+
+    // A button plays "default", "hover" and "active"; the engine reports a missing one at
+    // every change of state.
+    if (node.type->name == "button") {
+        std::vector<std::string> missing;
+        for (const char* name : {"default", "hover", "active"}) {
+            if (node.animations.count(name) == 0) {
+                missing.push_back(name);
+            }
+        }
+        if (!missing.empty()) {
+            Scope typeAt = parts.ownScope;
+            const Json::Value* type = parts.find("type", typeAt);
+            warn(type != nullptr ? typeAt : parts.ownScope, type != nullptr ? *type : *parts.own,
+                 "the button has no " + quotedList(missing) +
+                     (missing.size() == 1 ? " animation" : " animations") +
+                     ": the engine reports it whenever the button changes state");
+        }
+    }
 }
 
 } // namespace zeph

@@ -13,15 +13,19 @@ namespace zeph {
 
 class MassCheck;
 
-// One problem found in a file: where it is, the JSON path of the key and what is wrong.
+// One problem found in a file: where it is, the JSON path of the key and what is wrong. An
+// error is something the engine refuses, skips or replaces; a warning is a value the engine
+// takes as written that is probably not what was meant.
 struct CheckProblem {
     std::string file;
     int line = 1;
     int column = 1;
     std::string path; // "children[2].body.shapes[0]"; "(root)" for the file's root value
     std::string message;
+    bool warning = false;
 
-    // "file:line:column: path: message"
+    // "file:line:column: path: message" for an error,
+    // "file:line:column: warning: path: message" for a warning.
     std::string text() const;
 };
 
@@ -39,8 +43,15 @@ public:
     // node description, sprite sheet).
     void checkPath(const std::string& path);
 
-    // Every problem found so far, each once, in the order found.
+    // Every problem found so far, each once: file by file (in the order each file's first
+    // problem was found), by line and column within a file.
     const std::vector<CheckProblem>& problems() const { return found; }
+    // Whether any of problems() is an error (not a warning).
+    bool hasErrors() const;
+    // Every file the checks read or looked for (scene files, includes, sprite sheets, images,
+    // fonts, sounds, particle configurations, object files), each once, in the order first
+    // met, spelt as the files name them.
+    const std::vector<std::string>& files() const { return touched; }
 
 private:
     struct Source;
@@ -50,6 +61,12 @@ private:
         std::string path;
         float pixelToMeter;
     };
+    // A node description and the description it includes, as the loader merges them.
+    struct NodeParts;
+    // The shapes of a body that blocks light ("opaque": false), where a light could sit.
+    struct Outline;
+    std::unique_ptr<Outline> outlineOf(const NodeParts& parts, const NodeContext& node);
+    void checkLightPlace(const NodeParts& parts);
 
     const Source* loadSource(const std::string& name, std::string& failure);
     void checkFile(const std::string& name);
@@ -72,6 +89,15 @@ private:
     void checkSpawnTable(const Scope& scope, const Json::Value& table, bool followInclude);
     void checkObjectFile(const Scope& scope, const Json::Value& nameValue, bool followInclude);
     void checkParticleConfig(const Scope& scope, const Json::Value& value);
+    // Whole-node rules that need the merged description: lights, buttons, "opaque".
+    void checkMergedNode(const NodeParts& parts, const NodeContext& node);
+    // What kind of file `root` is when it is not a node description ("a sprite sheet", "a
+    // scene file"), or "".
+    static std::string otherFileKind(const Json::Value& root);
+    // The merged description `value` (a node description, possibly with an include) holds
+    // `key` at its top level.
+    bool mergedHas(const Json::Value& value, const char* key);
+    void noteFile(const std::string& name);
     bool checkFileExists(const Scope& scope, const Json::Value& nameValue, const char* what);
     // The number of cells of the sheet `sheet` names (a file or an inline object), or -1.
     int sheetCellCount(const Json::Value& sheet);
@@ -83,6 +109,12 @@ private:
 
     void report(const Scope& scope, const Json::Value& at, const std::string& message);
     void reportKey(const Scope& scope, const Json::Value& at, const std::string& message);
+    void warn(const Scope& scope, const Json::Value& at, const std::string& message);
+    void warnKey(const Scope& scope, const Json::Value& at, const std::string& message);
+    void place(const Source& source, std::size_t offset, const std::string& path,
+               const std::string& message, bool warning);
+    void reportDuplicateKeys(const Source& source);
+    void sortProblems();
     void reportWrongType(const Scope& scope, const Json::Value& value, const std::string& wanted);
     void add(CheckProblem problem);
 
@@ -93,7 +125,13 @@ private:
     std::map<std::string, int> objectFileProblems;
     std::set<std::string> seen;
     std::vector<CheckProblem> found;
-    int attempts = 0; // problems reported, repeats included
+    std::vector<std::unique_ptr<Outline>> outlineStack;  // of the nodes being checked, or null
+    std::vector<std::unique_ptr<Outline>> worldOutlines; // of the scene root's children
+    const Json::Value* worldChildren = nullptr;          // the scene root's "children"
+    bool nextIsWorldChild = false;
+    std::vector<std::string> touched;
+    std::set<std::string> touchedSet;
+    int attempts = 0; // errors reported, repeats included
 };
 
 // Edit distance between two names, for suggestions.

@@ -3,9 +3,11 @@
 #include "engine/core/LoadScene.h"
 #include "engine/core/SceneTypes.h"
 #include "engine/core/World.h"
+#include "engine/nodes/ResourceManager.h"
 #include "engine/scene/Diagnostics.h"
 #include "engine/scene/JsonFiles.h"
 #include "engine/scene/NodeFactory.h"
+#include "tools/check/SceneChecker.h"
 
 #include <ostream>
 
@@ -48,8 +50,19 @@ Node* loadViewedScene(Application* application, const std::string& path) {
 SceneViewer::SceneViewer(std::string sceneFile, TickClock* tickClock)
     : Application(tickClock), sceneWatcher(std::move(sceneFile)) {}
 
+std::vector<std::string> SceneViewer::checkScene() const {
+    SceneChecker checker;
+    checker.checkPath(sceneWatcher.sceneFile());
+    for (const CheckProblem& problem : checker.problems()) {
+        diagnostics() << problem.text() << std::endl;
+    }
+    return checker.files();
+}
+
 bool SceneViewer::open() {
     sceneWatcher.rescan();
+    checkedFiles = checkScene();
+    sceneWatcher.watchAlso(checkedFiles);
     Node* scene = loadViewedScene(this, sceneWatcher.sceneFile());
     if (scene == nullptr) {
         return false;
@@ -70,9 +83,18 @@ bool SceneViewer::reloadIfChanged() {
     if (!sceneWatcher.changed()) {
         return false;
     }
-    // Times are noted before loading: a save that lands while the load runs is seen at the
+    // Pictures, sheets and fonts that changed are read again by the new scene; the scene on
+    // screen keeps drawing with the old ones until it is replaced.
+    if (resourceManager != nullptr) {
+        for (const std::string& file : sceneWatcher.changedFiles()) {
+            resourceManager->forgetFile(file);
+        }
+    }
+    // Times are noted before checking and loading: a save that lands meanwhile is seen at the
     // next check instead of being missed.
-    sceneWatcher.rescan();
+    sceneWatcher.rescan(checkedFiles);
+    checkedFiles = checkScene();
+    sceneWatcher.watchAlso(checkedFiles);
     Node* scene = loadViewedScene(this, sceneWatcher.sceneFile());
     if (scene == nullptr) {
         diagnostics() << "Could not reload " << sceneWatcher.sceneFile()

@@ -4,6 +4,7 @@
 #include "tools/view/SceneWatcher.h"
 
 #include <string>
+#include <vector>
 
 namespace zeph {
 
@@ -19,20 +20,26 @@ class Node;
 Node* loadViewedScene(Application* application, const std::string& path);
 
 // The application of zeph-view: runs one scene file and loads it again, in the same window,
-// whenever the file or one of the files it includes changes on disk.
+// whenever the file, one of the files it includes, or an image, sprite sheet, font or particle
+// configuration it names changes on disk. Before every load the scene checker goes over the
+// scene and prints its file:line:column lines, so that each problem is shown where it is.
 class SceneViewer : public Application {
 public:
     explicit SceneViewer(std::string sceneFile, TickClock* tickClock = nullptr);
 
-    // Notes the files the scene is made of and installs the scene. False when it cannot be
-    // loaded (the loader has said why).
+    // Checks the scene, notes the files it is made of and installs it. False when it cannot
+    // be loaded (the loader has said why).
     bool open();
     // Checks the files every kCheckInterval ticks.
     void onTick() override;
-    // Checks the files now; when one changed, loads the scene again and hands it to setScene,
-    // printing one line either way. True when a new scene was installed. A failed load keeps
-    // the scene shown, so that a half-saved file does not blank the window.
+    // Checks the files now; when one changed, makes the resource caches read the changed
+    // images, sheets and fonts again, checks the scene, loads it again and hands it to
+    // setScene, printing one line either way. True when a new scene was installed. A failed
+    // load keeps the scene shown, so that a half-saved file does not blank the window.
     bool reloadIfChanged();
+    // Runs the scene checker over the scene file and everything it names, writes each of its
+    // lines to the diagnostics stream and returns the files it looked at.
+    std::vector<std::string> checkScene() const;
 
     // Ticks between two looks at the files' modification times: twice a second.
     static constexpr int kCheckInterval = 30;
@@ -41,6 +48,8 @@ public:
 
 private:
     SceneWatcher sceneWatcher;
+    // The files the checker looked at last time, watched besides the scene's includes.
+    std::vector<std::string> checkedFiles;
     // Ticks since the files were last checked; logic thread only.
     int ticksSinceCheck = 0;
 };

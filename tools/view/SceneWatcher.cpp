@@ -77,11 +77,23 @@ std::vector<std::string> sceneFiles(const std::string& sceneFile) {
 
 SceneWatcher::SceneWatcher(std::string sceneFile) : scene(std::move(sceneFile)) {}
 
-void SceneWatcher::rescan() {
+void SceneWatcher::rescan(const std::vector<std::string>& alsoWatch) {
     watched = sceneFiles(scene);
     noted.clear();
     for (const std::string& file : watched) {
         noted.push_back(modificationTime(file));
+    }
+    watchAlso(alsoWatch);
+}
+
+void SceneWatcher::watchAlso(const std::vector<std::string>& alsoWatch) {
+    // Each spelling is watched on its own: caches know files by the name as spelt.
+    std::set<std::string> known(watched.begin(), watched.end());
+    for (const std::string& file : alsoWatch) {
+        if (known.insert(file).second) {
+            watched.push_back(file);
+            noted.push_back(modificationTime(file));
+        }
     }
 }
 
@@ -92,6 +104,16 @@ bool SceneWatcher::changed() const {
         }
     }
     return false;
+}
+
+std::vector<std::string> SceneWatcher::changedFiles() const {
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < watched.size(); ++i) {
+        if (modificationTime(watched[i]) != noted[i]) {
+            files.push_back(watched[i]);
+        }
+    }
+    return files;
 }
 
 SceneWatcher::Time SceneWatcher::modificationTime(const std::string& file) {

@@ -24,11 +24,18 @@ public:
     explicit SceneWatcher(std::string sceneFile);
 
     // Reads the list of files anew (includes may have been added or removed) and notes each
-    // one's current modification time.
-    void rescan();
+    // one's current modification time. `alsoWatch` adds files found otherwise (the images,
+    // sprite sheets, fonts and particle configurations the scene names).
+    void rescan(const std::vector<std::string>& alsoWatch = {});
+    // Adds the files of `alsoWatch` that are not watched yet, noting their current
+    // modification times; the times noted for the others stay.
+    void watchAlso(const std::vector<std::string>& alsoWatch);
     // Whether a watched file's modification time differs from the one noted by the last
     // rescan; a file that appeared or disappeared counts as changed.
     bool changed() const;
+    // The watched files whose modification time differs from the one noted by the last
+    // rescan, in watching order.
+    std::vector<std::string> changedFiles() const;
 
     const std::string& sceneFile() const { return scene; }
     // The watched files, scene file first.
