@@ -2,6 +2,7 @@
 
 #include "engine/core/StateHash.h"
 #include "game/GameApplication.h"
+#include "game/GameNodeType.h"
 #include "game/Level.h"
 #include "game/Player.h"
 
@@ -79,6 +80,11 @@ bool decodeKeyBindings(const std::string& text, KeyBindings& keys) {
 
 std::uint64_t gameStateHash(const Node& root) {
     return hashSceneState(root, [](const Node& node, replay::Fnv64& hash) {
+        // The type codes first: a cast per node would cost more than the rest of the hash.
+        const NodeType type = node.getType();
+        if (type != NodeType::World && type != GameNodeType::Player) {
+            return;
+        }
         if (const auto* level = dynamic_cast<const Level*>(&node)) {
             hash.addU32(level->score);
             hash.addU32(level->gameOver ? 1u : 0u);

@@ -107,8 +107,9 @@ struct ReplayHeader {
     // The level file the recorded game started from, and the hash of its bytes then.
     std::string levelFile;
     std::uint64_t levelHash = 0;
-    // Every this many ticks the state hash is recorded with the tick's end (0: never).
-    std::uint32_t hashInterval = 60;
+    // Every this many ticks the state hash is recorded with the tick's end (0: never): every
+    // two seconds by default, which keeps its cost within a percent of the tick.
+    std::uint32_t hashInterval = 120;
     // Whether the window had the focus when the recording started.
     bool focused = true;
     // The game's own settings that the logic depends on (its key bindings), as it wrote them.
