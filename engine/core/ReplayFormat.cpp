@@ -64,6 +64,7 @@ bool ByteReader::byte(std::uint8_t& value) {
 
 bool ByteReader::raw(void* to, std::size_t count) {
     if (!ok || count > size - at) {
+        endReached = endReached || (ok && count > size - at);
         ok = false;
         return false;
     }
@@ -124,6 +125,7 @@ bool ByteReader::u32(std::uint32_t& value) {
 bool ByteReader::text(std::string& value, std::size_t maxLength) {
     std::uint64_t length = 0;
     if (!varint(length) || length > maxLength || length > size - at) {
+        endReached = endReached || (ok && length <= maxLength && length > size - at);
         ok = false;
         return false;
     }

@@ -80,12 +80,15 @@ public:
     std::size_t position() const { return at; }
     bool atEnd() const { return at >= size; }
     bool good() const { return ok; }
+    // Whether a read failed because the bytes ended.
+    bool ranOut() const { return endReached; }
 
 private:
     const std::uint8_t* data;
     std::size_t size;
     std::size_t at = 0;
     bool ok = true;
+    bool endReached = false;
 };
 
 // Encodes the events the logic handles (keys, mouse buttons, focus, joysticks); false for

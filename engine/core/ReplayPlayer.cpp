@@ -72,7 +72,7 @@ bool ReplayPlayer::parse(const std::string& name) {
                     "; this program reads version " + std::to_string(replay::kFormatVersion));
     }
     if (!head.read(in)) {
-        return fail(in.atEnd() ? quoted + " is truncated (it ends inside its header)"
+        return fail(in.ranOut() ? quoted + " is truncated (it ends inside its header)"
                                : quoted + " is corrupt (its header is malformed)");
     }
     std::uint64_t ticks = 0;
@@ -108,7 +108,7 @@ bool ReplayPlayer::parse(const std::string& name) {
             if (failure) {
                 return false;
             }
-            return fail(in.good() ? quoted + " is corrupt (unreadable item at byte " +
+            return fail(!in.ranOut() ? quoted + " is corrupt (unreadable item at byte " +
                                         std::to_string(start) + ")"
                                   : quoted + " is truncated (it ends after tick " +
                                         std::to_string(ticks) + ", without its end)");
