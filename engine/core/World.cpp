@@ -148,7 +148,8 @@ std::uint64_t World::drawSeed() const {
 
 SeedSource World::seeds(const SeedSource& own) const {
     if (own) {
-        return own;
+        // Called through, not copied: a source that counts keeps counting across ticks.
+        return [&own] { return own(); };
     }
     return [this] { return static_cast<std::uint_fast64_t>(drawSeed()); };
 }

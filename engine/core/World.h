@@ -91,7 +91,8 @@ public:
     // A seed for a new random source: the application's (recorded, or replayed), or the
     // random device's without an application. Logic thread.
     std::uint64_t drawSeed() const;
-    // `own` when set (a test's fixed seeds), else this world's drawSeed.
+    // Draws from `own` when set (a test's fixed seeds; it must outlive the result), else from
+    // this world's drawSeed.
     SeedSource seeds(const SeedSource& own) const;
     // Destroys `texture` on the application's render thread (see
     // Application::releaseOnRenderThread), or at once without an application. Any thread.
