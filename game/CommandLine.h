@@ -2,6 +2,7 @@
 
 #include "engine/core/DataDirectory.h"
 #include "engine/core/ProgramOptions.h"
+#include "game/ReplayCommand.h"
 
 #include <ostream>
 
@@ -25,6 +26,8 @@ public:
 
     // Where the game's files are: --data DIR, then the lookup DataDirectory describes.
     DataDirectory data{"zeph"};
+    // --record FILE, --replay FILE, --headless, --verify.
+    ReplayOptions replay;
 
 private:
     ProgramOptions options;

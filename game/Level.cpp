@@ -18,9 +18,7 @@ namespace zeph::game {
 
 Level::Level(Application* application) : World(application) {
     if (application != nullptr) {
-        keyHeld = [&keyboard = application->keyboard](sf::Keyboard::Key key) {
-            return keyboard.isKeyPressed(key);
-        };
+        keyHeld = [this](sf::Keyboard::Key key) { return World::keyHeld(key); };
     }
     if (auto* game = dynamic_cast<GameApplication*>(application)) {
         bestScore = &game->bestScore;
@@ -78,8 +76,9 @@ void Level::readSpawnTable(const Json::Value& objects) {
 
 void Level::updateSelf(sf::Time dt) {
     restartIfAsked();
-    UniformRandom xRandom(0.0, size.x, seedSource);
-    UniformRandom angleRandom(0.0, 360.0, seedSource);
+    const SeedSource drawn = seeds(seedSource);
+    UniformRandom xRandom(0.0, size.x, drawn);
+    UniformRandom angleRandom(0.0, 360.0, drawn);
     if (objectsNode == nullptr) {
         findObjectsNode();
     }
@@ -136,7 +135,7 @@ void Level::updateSpeedEffect() {
 }
 
 void Level::spawnFromTable(UniformRandom& xRandom, UniformRandom& angleRandom) {
-    UniformRandom chanceRandom(0.0, 1.0, seedSource);
+    UniformRandom chanceRandom(0.0, 1.0, seeds(seedSource));
     for (const SpawnEntry& entry : spawnTable) {
         const double chance = chanceRandom.next();
         if (static_cast<double>(entry.probability) > chance) {
@@ -188,7 +187,9 @@ void Level::showScore() {
 
 void Level::recordScore() {
     scoreRecorded = true;
-    const bool newBest = bestScore != nullptr && bestScore->record(score);
+    // A replayed game's score was recorded when it was played.
+    const bool replayed = application != nullptr && application->replay() != nullptr;
+    newBest = bestScore != nullptr && !replayed && bestScore->record(score);
     showBestScore(newBest);
 }
 
@@ -203,7 +204,12 @@ void Level::showBestScore(bool newBest) {
     }
     Node* over = ui->findChild("over");
     if (auto* text = dynamic_cast<TextNode*>(over ? over->findChild("best") : nullptr)) {
-        text->setText(newBest ? "New best score: " + best : "Best score: " + best);
+        std::string shown = newBest ? "New best score: " + best : "Best score: " + best;
+        const auto* game = dynamic_cast<const GameApplication*>(application);
+        if (game != nullptr && game->offersWatching()) {
+            shown += "\nPress R to watch this game";
+        }
+        text->setText(shown);
     }
 }
 

@@ -79,17 +79,20 @@ public:
     bool speedActive = false;
     // Seconds of the speed effect left (set to 10 by a pickup).
     float speedTimer = 0;
-    // Seeds of the tick's random sources; empty means the operating system's random device.
-    // Tests set a fixed sequence.
+    // Seeds of the tick's random sources; empty takes them from the world (World::drawSeed:
+    // the operating system's random device, recorded or replayed). Tests set a fixed sequence.
     SeedSource seedSource;
-    // Real-time state of a key, read for the restart keys: the Application's keyboard state, or
-    // sf::Keyboard's without an Application. Tests hold keys through it.
+    // Real-time state of a key, read for the restart keys: the Application's logic view of the
+    // keyboard (World::keyHeld), or sf::Keyboard's without an Application. Tests hold keys
+    // through it.
     std::function<bool(sf::Keyboard::Key)> keyHeld = &sf::Keyboard::isKeyPressed;
     // Where the score of a finished game is recorded, and the best score shown from; not
     // owned, may be null. The game application's, when the level runs in one.
     zeph::game::BestScore* bestScore = nullptr;
     // Whether this game's score has gone to `bestScore` (once, when the game is over).
     bool scoreRecorded = false;
+    // Whether that score was a new best.
+    bool newBest = false;
 
 private:
     void findObjectsNode();

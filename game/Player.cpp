@@ -54,14 +54,18 @@ void playSound(Node& node, const char* identifier) {
 } // namespace
 
 Player::Player(World* world) : SpriteNode(world) {
-    keyListener = std::make_unique<FunctionKeyListener>(
-        [this](const sf::Event::KeyEvent&) { onKeyPressed(); });
+    keyListener = std::make_unique<FunctionKeyListener>([this](const sf::Event::KeyEvent&) {
+        // A level loaded for a restart hears keys while the old one is still shown; only the
+        // running scene's player dashes.
+        const Node* running = listenedApplication ? listenedApplication->root.load() : nullptr;
+        if (running == nullptr || running == this->world) {
+            onKeyPressed();
+        }
+    });
     if (world != nullptr && world->application != nullptr) {
         listenedApplication = world->application;
         listenedApplication->keyListeners.push_back(keyListener.get());
-        keyHeld = [&keyboard = listenedApplication->keyboard](sf::Keyboard::Key key) {
-            return keyboard.isKeyPressed(key);
-        };
+        keyHeld = [world](sf::Keyboard::Key key) { return world->keyHeld(key); };
         gamepad = &listenedApplication->gamepad;
         if (auto* game = dynamic_cast<GameApplication*>(listenedApplication)) {
             keys = game->settings.keys;

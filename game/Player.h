@@ -73,8 +73,8 @@ public:
     bool outOfEnergy = false;
     // Animals eaten; counted by the animals.
     std::int32_t eatenCount = 0;
-    // Real-time key state read by the steering and the dash: the Application's keyboard state,
-    // or sf::Keyboard's without an Application.
+    // Real-time key state read by the steering and the dash: the Application's logic view of
+    // the keyboard (World::keyHeld), or sf::Keyboard's without an Application.
     KeyState keyHeld = &sf::Keyboard::isKeyPressed;
     // Which keys fly and dash: the game application's settings, or the defaults.
     zeph::game::KeyBindings keys;

@@ -1,12 +1,15 @@
+#include "engine/core/ReplayRecorder.h"
 #include "engine/core/UserDirectories.h"
 #include "engine/nodes/ResourceManager.h"
 #include "engine/scene/Diagnostics.h"
 #include "game/CommandLine.h"
 #include "game/GameApplication.h"
 #include "game/GameNodeTypes.h"
+#include "game/GameReplays.h"
 #include "game/Level.h"
 
 #include <iostream>
+#include <memory>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -33,6 +36,13 @@ int main(int argc, char** argv) {
     if (!commandLine.data.find() || !commandLine.data.enter()) {
         return 1;
     }
+    ReplayOptions replayOptions = commandLine.replay;
+    if (!replayOptions.recordFile.empty()) {
+        replayOptions.recordFile = commandLine.data.argument(replayOptions.recordFile);
+    }
+    if (!replayOptions.replayFile.empty()) {
+        replayOptions.replayFile = commandLine.data.argument(replayOptions.replayFile);
+    }
 #ifdef __GLIBC__
     // Blocks of a megabyte or more (images, light maps, the graphics driver's buffers) are
     // always mapped on their own and given back when freed. With glibc's adaptive threshold
@@ -42,6 +52,9 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
 #endif
     registerGameNodeTypes();
+    if (!replayOptions.replayFile.empty()) {
+        return playReplayFile(replayOptions);
+    }
     GameApplication application;
     application.setVerticalSyncEnabled(true);
     application.title = "Zeph - Title tbd";
@@ -55,7 +68,23 @@ int main(int argc, char** argv) {
     application.loadPausePanel(Level::kPausePanelFile);
     // The first scene is installed directly: there is no scene before it to hand over from.
     application.root = loadLevel(&application, Level::kSceneFile);
+    std::unique_ptr<ReplayRecorder> session;
+    if (!replayOptions.recordFile.empty()) {
+        session =
+            std::make_unique<ReplayRecorder>(gameReplayHeader(application, Level::kSceneFile));
+        if (!session->writeTo(replayOptions.recordFile)) {
+            return 1;
+        }
+        application.addRecorder(session.get());
+        application.recordingSession = true;
+    }
+    application.keepReplays(gameFolder(zeph::userDataHome()));
     application.run();
+    // However the game ended, its recordings are complete.
+    application.finishGameRecording();
+    if (session != nullptr) {
+        application.finishRecorder(*session);
+    }
     // F11 and M may have changed the window and the sound since the settings were read.
     if (application.isFullscreen() != application.settings.fullscreen ||
         application.mixer.muted() != mutedAtStart) {

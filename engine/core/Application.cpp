@@ -1,6 +1,9 @@
 #include "engine/core/Application.h"
 
 #include "engine/core/ListenerList.h"
+#include "engine/core/ReplayPlayer.h"
+#include "engine/core/ReplayRecorder.h"
+#include "engine/core/StateHash.h"
 #include "engine/core/ThreadPriority.h"
 #include "engine/nodes/ResourceManager.h"
 #include "engine/scene/Diagnostics.h"
@@ -8,6 +11,7 @@
 #include "engine/scene/NodeFactory.h"
 
 #include <SFML/Graphics/Texture.hpp>
+#include <SFML/System/Sleep.hpp>
 #include <SFML/Graphics/RectangleShape.hpp>
 #include <algorithm>
 #include <thread>
@@ -29,11 +33,26 @@ sf::Time tickDeadline(sf::Time anchor, long long ticksSinceAnchor) {
 }
 } // namespace
 
-Application::Application(TickClock* clock)
-    : threadsBeforeWindow(ThreadPriority::currentThreads()),
-      window(sf::VideoMode(1024, 576, 32), "Loading..", sf::Style::Default), transition(this),
+// The gamepad's readings go through the application, which records or replays them.
+class ApplicationJoystickSource : public JoystickSource {
+public:
+    explicit ApplicationJoystickSource(Application& application) : application(application) {}
+    JoystickReading read(unsigned id) override { return application.readJoystick(id); }
+
+private:
+    Application& application;
+};
+
+Application::Application(TickClock* clock, Display display)
+    : display(display), threadsBeforeWindow(ThreadPriority::currentThreads()), transition(this),
+      gamepad(std::make_unique<ApplicationJoystickSource>(*this)),
       ownClock(clock ? nullptr : std::make_unique<SystemTickClock>()),
       tickClock(clock ? clock : ownClock.get()) {
+    tickKeys.fill(-1);
+    if (headless()) {
+        return;
+    }
+    window.create(sf::VideoMode(1024, 576, 32), "Loading..", sf::Style::Default);
     // The window's graphics context exists now: pictures too large for the driver are refused
     // while they load, with the checkerboard's size, rather than at their first draw.
     getResourceManager()->maximumTextureSize = sf::Texture::getMaximumSize();
@@ -62,6 +81,12 @@ void Application::setScene(Node* scene) {
     Node* current = root;
     if (scene == &transition || scene == current) {
         return;
+    }
+    if (replayer != nullptr) {
+        replayer->sceneChange();
+    }
+    for (ReplayRecorder* recorder : recorders) {
+        recorder->sceneChange();
     }
     if (current == nullptr) {
         root = scene;
@@ -215,6 +240,18 @@ void Application::logicLoop() {
 }
 
 void Application::runTick() {
+    beginInputTick();
+    if (replayer != nullptr && (replayer->finished() || replayer->failed())) {
+        // The recording is over: the last state stays on screen, the window's events still
+        // close the program or leave the replay.
+        pollEvents();
+        inTick = false;
+        if (replayer != nullptr && !replayEndReported) {
+            replayEndReported = true;
+            onReplayEnded();
+        }
+        return;
+    }
     pollEvents();
     gamepad.refresh();
     if (focusLossGraceTicks > 0) {
@@ -231,6 +268,177 @@ void Application::runTick() {
     if (!paused) {
         mixer.endTick();
     }
+    endInputTick();
+}
+
+void Application::beginInputTick() {
+    inTick = true;
+    tickKeys.fill(-1);
+    joystickReads = 0;
+    recorders.insert(recorders.end(), recordersToAdd.begin(), recordersToAdd.end());
+    recordersToAdd.clear();
+    if (replayToStart != nullptr) {
+        replayer = replayToStart;
+        replayToStart = nullptr;
+        replayEndReported = false;
+        liveFocus = focused;
+        focused = replayer->header().focused;
+        paused = false;
+        Gamepad::PressTable presses{};
+        for (const ReplayHeader::PressCount& press : replayer->header().pressCounts) {
+            presses[press.pad][press.button] = press.count;
+        }
+        gamepad.restart(presses);
+    }
+}
+
+void Application::endInputTick() {
+    std::optional<std::uint64_t> hash;
+    for (ReplayRecorder* recorder : recorders) {
+        if (recorder->wantsHash() && !hash) {
+            hash = stateHash();
+        }
+        recorder->endTick(recorder->wantsHash() ? hash : std::nullopt);
+    }
+    if (replayer != nullptr) {
+        replayer->endTick([this] { return stateHash(); });
+    }
+    std::vector<ReplayRecorder*> finishing;
+    finishing.swap(recordersToFinish);
+    for (ReplayRecorder* recorder : finishing) {
+        recorders.erase(std::remove(recorders.begin(), recorders.end(), recorder),
+                        recorders.end());
+        recorder->finish(stateHash());
+    }
+    inTick = false;
+}
+
+void Application::addRecorder(ReplayRecorder* recorder) {
+    if (recorder == nullptr) {
+        return;
+    }
+    (inTick ? recordersToAdd : recorders).push_back(recorder);
+}
+
+void Application::removeRecorder(ReplayRecorder* recorder) {
+    recorders.erase(std::remove(recorders.begin(), recorders.end(), recorder), recorders.end());
+    recordersToFinish.erase(
+        std::remove(recordersToFinish.begin(), recordersToFinish.end(), recorder),
+        recordersToFinish.end());
+    recordersToAdd.erase(std::remove(recordersToAdd.begin(), recordersToAdd.end(), recorder),
+                         recordersToAdd.end());
+}
+
+void Application::finishRecorder(ReplayRecorder& recorder) {
+    const bool wasRecording =
+        std::find(recorders.begin(), recorders.end(), &recorder) != recorders.end();
+    removeRecorder(&recorder);
+    if (inTick && wasRecording) {
+        // The tick under way is recorded to its end.
+        recordersToFinish.push_back(&recorder);
+        recorders.push_back(&recorder);
+        return;
+    }
+    recorder.finish(stateHash());
+}
+
+void Application::startReplay(ReplayPlayer* replay) {
+    if (replay == nullptr) {
+        stopReplay();
+        return;
+    }
+    replayToStart = replay;
+    if (!inTick) {
+        beginInputTick();
+        inTick = false;
+    }
+}
+
+void Application::stopReplay() {
+    if (replayer != nullptr) {
+        focused = liveFocus;
+    }
+    replayer = nullptr;
+    replayToStart = nullptr;
+    replayEndReported = false;
+}
+
+std::uint64_t Application::drawSeed() {
+    if (replayer != nullptr) {
+        return replayer->seed();
+    }
+    const std::uint64_t seed = liveSeeds ? liveSeeds() : seedFromRandomDevice();
+    for (ReplayRecorder* recorder : recorders) {
+        recorder->seed(seed);
+    }
+    return seed;
+}
+
+bool Application::logicKeyHeld(sf::Keyboard::Key key) {
+    if (key < 0 || key >= sf::Keyboard::KeyCount) {
+        return false;
+    }
+    signed char& known = tickKeys[static_cast<std::size_t>(key)];
+    if (known < 0) {
+        bool held = false;
+        if (replayer != nullptr) {
+            held = replayer->keyRead(key);
+        } else {
+            held = liveKeys ? liveKeys(key) : keyboard.isKeyPressed(key);
+            for (ReplayRecorder* recorder : recorders) {
+                recorder->keyRead(key, held);
+            }
+        }
+        known = held ? 1 : 0;
+    }
+    return known == 1;
+}
+
+bool Application::transitionDrawn() {
+    if (replayer != nullptr) {
+        if (!replayer->transitionDone()) {
+            return false;
+        }
+        // The recording went on here; the old scene may only go once this run has drawn the
+        // blank frame too.
+        while (renderThreadRunning && !transition.drawn && running) {
+            sf::sleep(sf::milliseconds(1));
+        }
+        return true;
+    }
+    // Nothing draws in a headless application: the old scene can go at once.
+    const bool drawn = transition.drawn || headless();
+    if (drawn) {
+        for (ReplayRecorder* recorder : recorders) {
+            recorder->transitionDone();
+        }
+    }
+    return drawn;
+}
+
+JoystickReading Application::readJoystick(unsigned id) {
+    const unsigned index = joystickReads++;
+    if (replayer != nullptr) {
+        return replayer->joystickRead(index, id);
+    }
+    JoystickReading reading = SystemJoystickSource().read(id);
+    for (ReplayRecorder* recorder : recorders) {
+        recorder->joystickRead(index, id, reading);
+    }
+    return reading;
+}
+
+std::uint64_t Application::stateHash() const {
+    const Node* scene = root;
+    return scene != nullptr ? hashSceneState(*scene) : 0;
+}
+
+void Application::onReplayEnded() {
+    running = false;
+}
+
+void Application::onReplayLeft() {
+    running = false;
 }
 
 void Application::updateScene() {
@@ -247,20 +455,80 @@ void Application::updateScene() {
 }
 
 void Application::pollEvents() {
+    if (replayer != nullptr) {
+        pollReplayEvents();
+        return;
+    }
     sf::Event event;
-    while (window.pollEvent(event)) {
+    while (window.isOpen() && window.pollEvent(event)) {
         handleEvent(event);
+    }
+    std::vector<sf::Event> queued;
+    queued.swap(queuedEvents);
+    for (const sf::Event& handed : queued) {
+        handleEvent(handed);
+    }
+}
+
+void Application::pollReplayEvents() {
+    // The window's own events: only what concerns the window, or ends the replay.
+    sf::Event event;
+    while (window.isOpen() && window.pollEvent(event)) {
+        if (event.type == sf::Event::Closed) {
+            running = false;
+        } else if (event.type == sf::Event::Resized) {
+            windowResized(sf::Vector2u(event.size.width, event.size.height));
+        } else if (event.type == sf::Event::KeyPressed && event.key.code == fullscreenKey) {
+            setFullscreen(!fullscreen);
+        } else if (event.type == sf::Event::KeyPressed && event.key.code == sf::Keyboard::Escape) {
+            onReplayLeft();
+            if (replayer == nullptr) {
+                return;
+            }
+        }
+    }
+    if (replayer->finished() || replayer->failed()) {
+        return;
+    }
+    // Then the recorded ones, with the pause changes they brought.
+    while (replayer != nullptr) {
+        switch (replayer->pending()) {
+        case ReplayPlayer::Pending::Event: {
+            const sf::Event recorded = replayer->takeEvent();
+            replayingEvent = true;
+            handleEvent(recorded);
+            replayingEvent = false;
+            break;
+        }
+        case ReplayPlayer::Pending::PauseOn:
+        case ReplayPlayer::Pending::PauseOff: {
+            const bool on = replayer->pending() == ReplayPlayer::Pending::PauseOn;
+            replayer->takePause();
+            setPaused(on);
+            break;
+        }
+        case ReplayPlayer::Pending::Other:
+            return;
+        }
     }
 }
 
 void Application::handleEvent(const sf::Event& event) {
+    if (!replayingEvent) {
+        for (ReplayRecorder* recorder : recorders) {
+            recorder->event(event);
+        }
+    }
+    // A replayed event changes only the logic: the pause it brought is replayed on its own,
+    // and the window and the keyboard are left as they are.
+    const bool live = !replayingEvent;
     switch (event.type) {
     case sf::Event::Closed:
         running = false;
         break;
     case sf::Event::LostFocus:
         focused = false;
-        if (pauseOnFocusLoss && root != nullptr && focusLossGraceTicks == 0) {
+        if (live && pauseOnFocusLoss && root != nullptr && focusLossGraceTicks == 0) {
             setPaused(true);
         }
         break;
@@ -271,13 +539,23 @@ void Application::handleEvent(const sf::Event& event) {
         windowResized(sf::Vector2u(event.size.width, event.size.height));
         break;
     case sf::Event::KeyPressed:
-        keyboard.keyPressed(event.key.code);
+        if (live) {
+            keyboard.keyPressed(event.key.code);
+        }
+        if (event.key.code >= 0 && event.key.code < sf::Keyboard::KeyCount) {
+            tickKeys[static_cast<std::size_t>(event.key.code)] = 1;
+        }
         if (focused) {
             handleKey(event.key);
         }
         break;
     case sf::Event::KeyReleased:
-        keyboard.keyReleased(event.key.code);
+        if (live) {
+            keyboard.keyReleased(event.key.code);
+        }
+        if (event.key.code >= 0 && event.key.code < sf::Keyboard::KeyCount) {
+            tickKeys[static_cast<std::size_t>(event.key.code)] = 0;
+        }
         break;
     case sf::Event::MouseButtonPressed:
         if (focused && !paused) {
@@ -289,7 +567,7 @@ void Application::handleEvent(const sf::Event& event) {
     case sf::Event::JoystickConnected:
     case sf::Event::JoystickDisconnected:
     case sf::Event::JoystickButtonPressed:
-        if (gamepad.handleEvent(event)) {
+        if (gamepad.handleEvent(event) && live) {
             setPaused(!paused);
         }
         break;
@@ -299,17 +577,22 @@ void Application::handleEvent(const sf::Event& event) {
 }
 
 void Application::handleKey(const sf::Event::KeyEvent& key) {
+    const bool live = !replayingEvent;
     if (std::find(pauseKeys.begin(), pauseKeys.end(), key.code) != pauseKeys.end()) {
-        setPaused(!paused);
+        if (live) {
+            setPaused(!paused);
+        }
         return;
     }
     if (key.code == fullscreenKey) {
-        setFullscreen(!fullscreen);
+        if (live) {
+            setFullscreen(!fullscreen);
+        }
         return;
     }
     if (paused) {
         // Ends the program as the window's close button does.
-        if (key.code == quitKey) {
+        if (key.code == quitKey && live) {
             running = false;
         }
         return;
@@ -320,6 +603,9 @@ void Application::handleKey(const sf::Event::KeyEvent& key) {
 void Application::setPaused(bool pause) {
     if (paused == pause) {
         return;
+    }
+    for (ReplayRecorder* recorder : recorders) {
+        recorder->pause(pause);
     }
     paused = pause;
     onPauseChanged(pause);
@@ -370,7 +656,7 @@ void Application::setVerticalSyncEnabled(bool enabled) {
 }
 
 void Application::setFullscreen(bool on) {
-    if (on == fullscreen) {
+    if (on == fullscreen || headless()) {
         return;
     }
     std::unique_lock<std::mutex> lock(remakeMutex);

@@ -1,18 +1,23 @@
 #pragma once
 
+#include "engine/core/AppWindow.h"
 #include "engine/core/Gamepad.h"
 #include "engine/core/InputListeners.h"
 #include "engine/core/KeyboardState.h"
 #include "engine/core/Letterbox.h"
+#include "engine/core/ReplayFormat.h"
 #include "engine/core/SceneTransition.h"
 #include "engine/core/TickClock.h"
 #include "engine/nodes/Mixer.h"
+#include "engine/scene/UniformRandom.h"
 
 #include <SFML/Graphics/Color.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
+#include <array>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -22,13 +27,20 @@
 namespace zeph {
 
 class Node;
+class ReplayPlayer;
+class ReplayRecorder;
 
 // Owns the window and runs the scene on two threads: the calling (main) thread runs the fixed
 // 60 Hz logic loop, a render thread draws the tree as fast as vertical synchronisation allows.
 class Application {
 public:
+    // Whether the application opens its window. A headless one opens none, loads no graphics
+    // driver and plays no sound: it runs the logic alone, tick by tick through runTick (a
+    // recording replayed as fast as the machine allows).
+    enum class Display { Window, Headless };
+
     // `tickClock` paces the logic loop; null means the system clock. Not owned.
-    explicit Application(TickClock* tickClock = nullptr);
+    explicit Application(TickClock* tickClock = nullptr, Display display = Display::Window);
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
     virtual ~Application();
@@ -91,6 +103,50 @@ public:
     // Length of one logic tick: 1/60 s in single precision, whole microseconds.
     static const sf::Time step;
 
+    // --- Record and replay (logic thread)
+    // Everything the logic takes from outside goes through the members below: the seeds of
+    // new random sources, the keys it reads, the events it handles, the joysticks, the pause,
+    // the transition's blank frame and the scene changes. Recorders write it down; a replay
+    // hands it back instead of the window, the keyboard and the random device.
+    bool headless() const { return display == Display::Headless; }
+    // Records from the start of the next tick (at once between ticks) until removed; not
+    // owned, removed by its owner before it goes away.
+    void addRecorder(ReplayRecorder* recorder);
+    void removeRecorder(ReplayRecorder* recorder);
+    // Ends `recorder`'s recording with the state hash and stops recording into it; during a
+    // tick, at the tick's end (the tick is recorded whole).
+    void finishRecorder(ReplayRecorder& recorder);
+    // Plays `replay` from the start of the next tick (at once between ticks): the root then
+    // must be the scene the recording started from. While it plays, the window's own input
+    // reaches the logic no more: Closed still ends the program, Escape calls onReplayLeft.
+    // Not owned; null (or stopReplay) goes back to live input at once.
+    void startReplay(ReplayPlayer* replay);
+    void stopReplay();
+    // The replay playing (or about to), or null.
+    ReplayPlayer* replay() const { return replayer != nullptr ? replayer : replayToStart; }
+    // A seed for a new random source: the random device's (or liveSeeds'), or the recording's.
+    std::uint64_t drawSeed();
+    // Where live seeds and key readings come from instead of the random device and the
+    // keyboard when set: scripted players and tests. Set before run(); logic thread.
+    SeedSource liveSeeds;
+    std::function<bool(sf::Keyboard::Key)> liveKeys;
+    // Hands `event` in as if the window had sent it: handled at the next tick's poll, after
+    // the window's own. For scripted players and tests; logic thread.
+    void queueEvent(const sf::Event& event) { queuedEvents.push_back(event); }
+    // Whether `key` is held as the logic sees it in this tick: its first reading in the tick
+    // (the keyboard's, or the recording's), changed by the key events handled since.
+    bool logicKeyHeld(sf::Keyboard::Key key);
+    // Whether the transition's blank frame has been drawn, as the logic may act on it now.
+    bool transitionDrawn();
+    // The hash of the running state that recordings keep and replays compare (see
+    // hashSceneState); games add their own state.
+    virtual std::uint64_t stateHash() const;
+    // Called once when the replay has played every tick, or stopped on a difference; ends
+    // the program by default.
+    virtual void onReplayEnded();
+    // Called when Escape is pressed during a replay; ends the program by default.
+    virtual void onReplayLeft();
+
 protected:
     // The render thread's loop, started by run: frames until `running` is cleared.
     void renderLoop();
@@ -100,6 +156,8 @@ protected:
 private:
     // The root's update for one tick, or the retirement of a dead root.
     void updateScene();
+    // Whether there is a window. First, so that the scenes below see it while they are made.
+    Display display;
     // Threads of the process before the window was made; the ones the window's graphics
     // context starts are drawing threads. Declared before `window` so that it is filled first.
     std::vector<long> threadsBeforeWindow;
@@ -128,7 +186,7 @@ public:
     // --- Window and scene ---
     // The only window, 1024 x 576 pixels; owned. Events are polled on the logic thread; its
     // graphics context belongs to the render thread while run() lasts.
-    sf::RenderWindow window;
+    AppWindow window;
     // Scene being run and drawn, or null; not owned (setScene deletes the scenes it replaces,
     // nothing deletes the last one). Written by the logic thread only
     // (setScene, the transition, the owner before run()), read by both threads.
@@ -195,6 +253,11 @@ public:
 
 private:
     void pollEvents();
+    void pollReplayEvents();
+    void beginInputTick();
+    void endInputTick();
+    JoystickReading readJoystick(unsigned id);
+    friend class ApplicationJoystickSource;
     void handleKey(const sf::Event::KeyEvent& key);
     void updateTitle();
     // Render thread: waits while the logic thread makes the window anew.
@@ -225,6 +288,22 @@ private:
     std::condition_variable remakeSignal;
     bool remakeAsked = false;
     bool renderWaiting = false;
+
+    // Record and replay (logic thread).
+    std::vector<ReplayRecorder*> recorders;
+    std::vector<ReplayRecorder*> recordersToAdd;
+    std::vector<ReplayRecorder*> recordersToFinish;
+    std::vector<sf::Event> queuedEvents;
+    ReplayPlayer* replayer = nullptr;
+    ReplayPlayer* replayToStart = nullptr;
+    bool replayEndReported = false;
+    bool replayingEvent = false;
+    bool inTick = false;
+    bool liveFocus = true;
+    // First readings of keys in this tick: -1 not read yet, else 0 or 1.
+    std::array<signed char, sf::Keyboard::KeyCount> tickKeys{};
+    // Joystick readings taken in this tick, numbered for the recording.
+    unsigned joystickReads = 0;
 
 public:
     // Drawn over the dimmed picture while paused; owned; its world is the transition. Drawn by

@@ -58,6 +58,12 @@ bool Gamepad::handleEvent(const sf::Event& event) {
     }
 }
 
+void Gamepad::restart(const PressTable& table) {
+    presses = table;
+    readings = {};
+    active = -1;
+}
+
 void Gamepad::refresh() {
     for (unsigned id = 0; id < sf::Joystick::Count; ++id) {
         const bool was = readings[id].connected;

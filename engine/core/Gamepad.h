@@ -70,6 +70,13 @@ public:
     // Presses of any of the face buttons on the active pad.
     std::uint64_t facePressCount() const;
 
+    // Button presses counted so far, by pad and button; a recording starts from them.
+    using PressTable =
+        std::array<std::array<std::uint64_t, sf::Joystick::ButtonCount>, sf::Joystick::Count>;
+    const PressTable& pressTable() const { return presses; }
+    // Starts over from `table` with no pad known to be connected (a replay's start).
+    void restart(const PressTable& table);
+
     // Stick deflection below which a stick counts as centred, from 0 to 1.
     float deadZone = kDefaultDeadZone;
 
@@ -79,7 +86,7 @@ private:
 
     std::unique_ptr<JoystickSource> source;
     std::array<JoystickReading, sf::Joystick::Count> readings{};
-    std::array<std::array<std::uint64_t, sf::Joystick::ButtonCount>, sf::Joystick::Count> presses{};
+    PressTable presses{};
     int active = -1;
 };
 

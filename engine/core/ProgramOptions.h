@@ -47,7 +47,10 @@ public:
     // `out`); 2 after an unknown option, a missing or refused value or a wrong number of
     // operands (one line naming it, then the usage, on `err`).
     bool parse(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
-    // The exit code when parse returned false; 0 otherwise.
+    // Reports a usage error found after parse (options that do not go together, say): one line
+    // naming it, then the usage, on `err`; exitCode() becomes 2. Returns false.
+    bool fail(std::ostream& err, const std::string& message);
+    // The exit code when parse or fail returned false; 0 otherwise.
     int exitCode() const { return code; }
     // The operands in the order given, when parse returned true.
     const std::vector<std::string>& operands() const { return givenOperands; }
@@ -58,7 +61,6 @@ public:
 
 private:
     const Option* find(const std::string& optionName) const;
-    bool fail(std::ostream& err, const std::string& message);
 
     std::string name;
     std::string version;

@@ -25,7 +25,9 @@ void SceneTransition::redirect(Node* next) {
 }
 
 void SceneTransition::updateSelf(sf::Time) {
-    if (!drawn) {
+    // The application decides, so that a recording notes the tick in which the frame was found
+    // drawn and a replay completes the switch in the same tick.
+    if (!(application != nullptr ? application->transitionDrawn() : drawn.load())) {
         return;
     }
     std::vector<Node*> retired;

@@ -110,7 +110,7 @@ void World::drawAfterChildren(sf::RenderTarget& target, sf::RenderStates states,
 }
 
 const sf::View& World::sceneView(const sf::RenderTarget& target) const {
-    return application != nullptr ? application->window.getView() : target.getView();
+    return window() != nullptr ? application->window.getView() : target.getView();
 }
 
 sf::Vector2f World::viewTopLeft(const sf::RenderTarget& target) const {
@@ -135,15 +135,28 @@ sf::Vector2f World::mapPixelToScene(sf::Vector2i pixel) const {
 }
 
 Mixer* World::mixer() const {
-    return application != nullptr ? &application->mixer : nullptr;
+    return application != nullptr && !application->headless() ? &application->mixer : nullptr;
 }
 
 sf::RenderWindow* World::window() const {
-    return application != nullptr ? &application->window : nullptr;
+    return application != nullptr && !application->headless() ? &application->window.get()
+                                                               : nullptr;
 }
 
 bool World::keyHeld(sf::Keyboard::Key key) const {
-    return application != nullptr && application->keyboard.isKeyPressed(key);
+    return application != nullptr && application->logicKeyHeld(key);
+}
+
+std::uint64_t World::drawSeed() const {
+    return application != nullptr ? application->drawSeed() : seedFromRandomDevice();
+}
+
+SeedSource World::seeds(const SeedSource& own) const {
+    if (own) {
+        // Called through, not copied: a source that counts keeps counting across ticks.
+        return [&own] { return own(); };
+    }
+    return [this] { return static_cast<std::uint_fast64_t>(drawSeed()); };
 }
 
 void World::releaseOnRenderThread(std::unique_ptr<sf::RenderTexture> texture) const {

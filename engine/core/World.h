@@ -5,6 +5,7 @@
 #include "engine/core/ContactRegistration.h"
 #include "engine/core/PreSolveHandlerList.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/UniformRandom.h"
 #include "engine/scene/Units.h"
 
 #include <SFML/Graphics/View.hpp>
@@ -80,11 +81,19 @@ public:
     sf::Vector2f mapPixelToScene(sf::Vector2i pixel) const;
     // The application's sound mixer, or null without an application.
     Mixer* mixer() const;
-    // The application window (its mouse and view), or null without an application.
+    // The application window (its mouse and view), or null without an application or with a
+    // headless one (which also has no mixer).
     sf::RenderWindow* window() const;
-    // Whether `key` is held, as the application's keyboard state has it (see KeyboardState);
-    // false without an application. Logic thread.
+    // Whether `key` is held, as the application's logic sees it in this tick (see
+    // Application::logicKeyHeld: recorded, or replayed); false without an application. Logic
+    // thread.
     bool keyHeld(sf::Keyboard::Key key) const;
+    // A seed for a new random source: the application's (recorded, or replayed), or the
+    // random device's without an application. Logic thread.
+    std::uint64_t drawSeed() const;
+    // Draws from `own` when set (a test's fixed seeds; it must outlive the result), else from
+    // this world's drawSeed.
+    SeedSource seeds(const SeedSource& own) const;
     // Destroys `texture` on the application's render thread (see
     // Application::releaseOnRenderThread), or at once without an application. Any thread.
     void releaseOnRenderThread(std::unique_ptr<sf::RenderTexture> texture) const;

@@ -21,7 +21,8 @@ sf::Uint8 toChannel(float value) {
 } // namespace
 
 DebugDraw::DebugDraw(World* world) : world(world) {
-    if (world != nullptr) {
+    // Only a world shown in a window has a layer to draw (a headless one has no graphics).
+    if (world != nullptr && world->window() != nullptr) {
         layerSize = world->sceneSize();
     }
 }

@@ -386,7 +386,8 @@ sf::Vector2f LightNode::drawPosition() {
         }
         return parentPosition + getPosition();
     }
-    return getWorldPosition();
+    // Not getWorldPosition: that reads the bodies, which the logic thread may be stepping.
+    return getDrawnGlobalTransform().transformPoint(getOrigin());
 }
 
 } // namespace zeph

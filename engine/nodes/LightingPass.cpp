@@ -16,7 +16,7 @@
 namespace zeph {
 
 LightingPass::LightingPass(World* world) : world(world) {
-    if (world == nullptr || world->application == nullptr) {
+    if (world == nullptr || world->window() == nullptr) {
         return;
     }
     // With a window there is a graphics context: the blur program is built at once.

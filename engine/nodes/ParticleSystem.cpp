@@ -226,10 +226,19 @@ void ParticleSystem::updateSelf(sf::Time dt) {
     if (particleCount == 0 || (burst && burstDone)) {
         return;
     }
-    EmissionSources sources{UniformRandom(angle, angle + spread, seeds),
-                            UniformRandom(minVelocity.x, maxVelocity.x, seeds),
-                            UniformRandom(minVelocity.y, maxVelocity.y, seeds),
-                            UniformRandom(minVelocity.z, maxVelocity.z, seeds)};
+    // The world hands out the seeds, so that a recording notes them and a replay repeats them.
+    // Without a world a test's own source is called through, not copied: a copy would count
+    // from the start again on every update.
+    SeedSource drawn;
+    if (world != nullptr) {
+        drawn = world->seeds(seeds);
+    } else if (seeds) {
+        drawn = [this] { return seeds(); };
+    }
+    EmissionSources sources{UniformRandom(angle, angle + spread, drawn),
+                            UniformRandom(minVelocity.x, maxVelocity.x, drawn),
+                            UniformRandom(minVelocity.y, maxVelocity.y, drawn),
+                            UniformRandom(minVelocity.z, maxVelocity.z, drawn)};
     if (burst) {
         if (pool.size() != particleCount) {
             setParticleCount(particleCount);

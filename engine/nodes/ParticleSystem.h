@@ -87,7 +87,8 @@ public:
     Json::Value particleConfig;
     // The burst has fired.
     bool burstDone = false;
-    // Seeds of the random sources made on each emitting update; empty reads the random device.
+    // Seeds of the random sources made on each emitting update; empty takes them from the
+    // world (World::drawSeed: the random device, recorded or replayed).
     // Tests set a fixed sequence so that draws can be predicted.
     SeedSource seeds;
 

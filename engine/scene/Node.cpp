@@ -315,12 +315,34 @@ sf::Transform Node::getGlobalTransform() {
     sf::Transform own;
     {
         std::lock_guard<std::recursive_mutex> lock(transformMutex);
-        own = getTransform();
+        if (body != nullptr) {
+            // The logic's own state: the body. The position and rotation of the transformable
+            // are the render thread's copy, set when it draws, so reading them here would make
+            // the result depend on how far drawing has come.
+            sf::Transformable placed(*this);
+            placed.setPosition(metresToPixels(body->GetPosition(), world->pixelToMeter));
+            placed.setRotation(radiansToDegrees(body->GetAngle()));
+            own = placed.getTransform();
+        } else {
+            own = getTransform();
+        }
     }
     if (parent == nullptr) {
         return own;
     }
     return parent->getGlobalTransform() * own;
+}
+
+sf::Transform Node::getDrawnGlobalTransform() {
+    sf::Transform own;
+    {
+        std::lock_guard<std::recursive_mutex> lock(transformMutex);
+        own = getTransform();
+    }
+    if (parent == nullptr) {
+        return own;
+    }
+    return parent->getDrawnGlobalTransform() * own;
 }
 
 sf::Vector2f Node::getWorldPosition() {

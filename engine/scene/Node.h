@@ -91,8 +91,13 @@ public:
     void setWorld(World* newWorld);
     // First direct child with exactly this identifier, or null.
     Node* findChild(const std::string& identifier);
+    // The node's transform in world pixels, through its ancestors; nodes with a body are placed
+    // where their body is. Logic thread.
     sf::Transform getGlobalTransform();
     sf::Vector2f getWorldPosition();
+    // The node's transform in world pixels as last drawn: bodies where the render thread last
+    // placed them. Render thread (the bodies themselves belong to the logic thread).
+    sf::Transform getDrawnGlobalTransform();
     // Moves the body when there is one, else the transformable; hides the inherited setter. A
     // body is left where it is, with one line, when the position in metres would not be finite
     // or would lie beyond the physics extent.

@@ -121,6 +121,28 @@ TEST(ProgramOptionsRunTest, MissingOperandsAreUsageErrors) {
     EXPECT_EQ(view.err.rfind("zeph-view: missing operand (FILE)\nUsage:", 0), 0u) << view.err;
 }
 
+// The game's record and replay options that do not go together are usage errors too.
+TEST(ProgramOptionsRunTest, ReplayOptionsThatDoNotGoTogetherAreUsageErrors) {
+    struct Case {
+        std::string arguments;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"--verify", "zeph: options '--headless' and '--verify' go with '--replay FILE'"},
+        {"--headless", "zeph: options '--headless' and '--verify' go with '--replay FILE'"},
+        {"--record a.replay --replay b.replay",
+         "zeph: options '--record' and '--replay' cannot be used together"},
+        {"--replay", "zeph: option '--replay' needs a value (FILE)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const ProgramRun result = run(quoted(ZEPH_GAME_PROGRAM) + " " + c.arguments);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.err.rfind(c.line + "\nUsage: zeph", 0), 0u) << result.err;
+        EXPECT_EQ(result.out, "");
+    }
+}
+
 // A temporary tree: one data folder per rule, each holding assets/scripts/part.json with an
 // unknown key of its own, an installed prefix with a copy of zeph-check in prefix/bin, and a
 // scene outside all of them that includes "assets/scripts/part.json".

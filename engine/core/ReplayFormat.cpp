@@ -1,0 +1,337 @@
+#include "engine/core/ReplayFormat.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace zeph {
+namespace replay {
+
+namespace {
+// Longest text a header holds (versions, paths, the game's settings).
+constexpr std::size_t kMaxText = 4096;
+// More pads or buttons than any device has: the header is corrupt.
+constexpr std::uint64_t kMaxPressCounts = sf::Joystick::Count * sf::Joystick::ButtonCount;
+} // namespace
+
+void Fnv64::add(const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    for (std::size_t i = 0; i < size; ++i) {
+        hash ^= bytes[i];
+        hash *= 1099511628211ull;
+    }
+}
+
+void Fnv64::addFloat(float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    addU32(bits);
+}
+
+void ByteWriter::varint(std::uint64_t value) {
+    while (value >= 0x80) {
+        out.push_back(static_cast<std::uint8_t>(value | 0x80));
+        value >>= 7;
+    }
+    out.push_back(static_cast<std::uint8_t>(value));
+}
+
+void ByteWriter::signedVarint(std::int64_t value) {
+    const auto bits = static_cast<std::uint64_t>(value);
+    varint((bits << 1) ^ (value < 0 ? ~std::uint64_t{0} : 0));
+}
+
+void ByteWriter::u64(std::uint64_t value) {
+    for (int i = 0; i < 8; ++i) {
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    }
+}
+
+void ByteWriter::u32(std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    }
+}
+
+void ByteWriter::text(const std::string& value) {
+    varint(value.size());
+    out.insert(out.end(), value.begin(), value.end());
+}
+
+bool ByteReader::byte(std::uint8_t& value) {
+    return raw(&value, 1);
+}
+
+bool ByteReader::raw(void* to, std::size_t count) {
+    if (!ok || count > size - at) {
+        endReached = endReached || (ok && count > size - at);
+        ok = false;
+        return false;
+    }
+    std::memcpy(to, data + at, count);
+    at += count;
+    return true;
+}
+
+bool ByteReader::varint(std::uint64_t& value) {
+    value = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+        std::uint8_t b = 0;
+        if (!byte(b)) {
+            return false;
+        }
+        value |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+        if ((b & 0x80) == 0) {
+            return true;
+        }
+    }
+    ok = false;
+    return false;
+}
+
+bool ByteReader::signedVarint(std::int64_t& value) {
+    std::uint64_t bits = 0;
+    if (!varint(bits)) {
+        return false;
+    }
+    value = static_cast<std::int64_t>((bits >> 1) ^ (~(bits & 1) + 1));
+    return true;
+}
+
+bool ByteReader::u64(std::uint64_t& value) {
+    std::uint8_t bytes[8];
+    if (!raw(bytes, 8)) {
+        return false;
+    }
+    value = 0;
+    for (int i = 7; i >= 0; --i) {
+        value = (value << 8) | bytes[i];
+    }
+    return true;
+}
+
+bool ByteReader::u32(std::uint32_t& value) {
+    std::uint8_t bytes[4];
+    if (!raw(bytes, 4)) {
+        return false;
+    }
+    value = 0;
+    for (int i = 3; i >= 0; --i) {
+        value = (value << 8) | bytes[i];
+    }
+    return true;
+}
+
+bool ByteReader::text(std::string& value, std::size_t maxLength) {
+    std::uint64_t length = 0;
+    if (!varint(length) || length > maxLength || length > size - at) {
+        endReached = endReached || (ok && length <= maxLength && length > size - at);
+        ok = false;
+        return false;
+    }
+    value.assign(reinterpret_cast<const char*>(data + at), static_cast<std::size_t>(length));
+    at += static_cast<std::size_t>(length);
+    return true;
+}
+
+namespace {
+std::uint8_t modifierBits(const sf::Event::KeyEvent& key) {
+    return static_cast<std::uint8_t>((key.alt ? 1 : 0) | (key.control ? 2 : 0) |
+                                     (key.shift ? 4 : 0) | (key.system ? 8 : 0));
+}
+} // namespace
+
+bool encodeEvent(const sf::Event& event, ByteWriter& out) {
+    switch (event.type) {
+    case sf::Event::KeyPressed:
+    case sf::Event::KeyReleased:
+        out.byte(static_cast<std::uint8_t>(event.type));
+        out.signedVarint(event.key.code);
+        out.byte(modifierBits(event.key));
+        return true;
+    case sf::Event::MouseButtonPressed:
+        out.byte(static_cast<std::uint8_t>(event.type));
+        out.varint(static_cast<std::uint64_t>(event.mouseButton.button));
+        out.signedVarint(event.mouseButton.x);
+        out.signedVarint(event.mouseButton.y);
+        return true;
+    case sf::Event::LostFocus:
+    case sf::Event::GainedFocus:
+        out.byte(static_cast<std::uint8_t>(event.type));
+        return true;
+    case sf::Event::JoystickConnected:
+    case sf::Event::JoystickDisconnected:
+        out.byte(static_cast<std::uint8_t>(event.type));
+        out.varint(event.joystickConnect.joystickId);
+        return true;
+    case sf::Event::JoystickButtonPressed:
+        out.byte(static_cast<std::uint8_t>(event.type));
+        out.varint(event.joystickButton.joystickId);
+        out.varint(event.joystickButton.button);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool decodeEvent(ByteReader& in, sf::Event& event) {
+    std::uint8_t type = 0;
+    if (!in.byte(type)) {
+        return false;
+    }
+    event = sf::Event();
+    event.type = static_cast<sf::Event::EventType>(type);
+    std::int64_t a = 0;
+    std::int64_t b = 0;
+    std::uint64_t u = 0;
+    std::uint64_t v = 0;
+    std::uint8_t bits = 0;
+    switch (event.type) {
+    case sf::Event::KeyPressed:
+    case sf::Event::KeyReleased:
+        if (!in.signedVarint(a) || !in.byte(bits) || a < sf::Keyboard::Unknown ||
+            a >= sf::Keyboard::KeyCount) {
+            return false;
+        }
+        event.key.code = static_cast<sf::Keyboard::Key>(a);
+        event.key.alt = (bits & 1) != 0;
+        event.key.control = (bits & 2) != 0;
+        event.key.shift = (bits & 4) != 0;
+        event.key.system = (bits & 8) != 0;
+        return true;
+    case sf::Event::MouseButtonPressed:
+        if (!in.varint(u) || u >= sf::Mouse::ButtonCount || !in.signedVarint(a) ||
+            !in.signedVarint(b)) {
+            return false;
+        }
+        event.mouseButton.button = static_cast<sf::Mouse::Button>(u);
+        event.mouseButton.x = static_cast<int>(a);
+        event.mouseButton.y = static_cast<int>(b);
+        return true;
+    case sf::Event::LostFocus:
+    case sf::Event::GainedFocus:
+        return true;
+    case sf::Event::JoystickConnected:
+    case sf::Event::JoystickDisconnected:
+        if (!in.varint(u) || u >= sf::Joystick::Count) {
+            return false;
+        }
+        event.joystickConnect.joystickId = static_cast<unsigned>(u);
+        return true;
+    case sf::Event::JoystickButtonPressed:
+        if (!in.varint(u) || u >= sf::Joystick::Count || !in.varint(v) ||
+            v >= sf::Joystick::ButtonCount) {
+            return false;
+        }
+        event.joystickButton.joystickId = static_cast<unsigned>(u);
+        event.joystickButton.button = static_cast<unsigned>(v);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void encodeJoystick(const JoystickReading& reading, ByteWriter& out) {
+    out.byte(reading.connected ? 1 : 0);
+    for (float axis : reading.axes) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &axis, sizeof bits);
+        out.u32(bits);
+    }
+    std::uint32_t buttons = 0;
+    for (std::size_t i = 0; i < reading.buttons.size(); ++i) {
+        buttons |= reading.buttons[i] ? (1u << i) : 0u;
+    }
+    out.u32(buttons);
+}
+
+bool decodeJoystick(ByteReader& in, JoystickReading& reading) {
+    std::uint8_t connected = 0;
+    if (!in.byte(connected) || connected > 1) {
+        return false;
+    }
+    reading.connected = connected == 1;
+    for (float& axis : reading.axes) {
+        std::uint32_t bits = 0;
+        if (!in.u32(bits)) {
+            return false;
+        }
+        std::memcpy(&axis, &bits, sizeof bits);
+    }
+    std::uint32_t buttons = 0;
+    if (!in.u32(buttons)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < reading.buttons.size(); ++i) {
+        reading.buttons[i] = (buttons & (1u << i)) != 0;
+    }
+    return true;
+}
+
+bool sameReading(const JoystickReading& a, const JoystickReading& b) {
+    // Compared bit for bit: a replay hands back exactly the bits it recorded.
+    return a.connected == b.connected && a.buttons == b.buttons &&
+           std::memcmp(a.axes.data(), b.axes.data(), sizeof(float) * a.axes.size()) == 0;
+}
+
+} // namespace replay
+
+void ReplayHeader::write(replay::ByteWriter& out) const {
+    out.text(programVersion);
+    out.text(levelFile);
+    out.u64(levelHash);
+    out.varint(hashInterval);
+    out.byte(focused ? 1 : 0);
+    out.text(gameData);
+    out.varint(pressCounts.size());
+    for (const PressCount& press : pressCounts) {
+        out.varint(press.pad);
+        out.varint(press.button);
+        out.varint(press.count);
+    }
+}
+
+bool ReplayHeader::read(replay::ByteReader& in) {
+    std::uint64_t interval = 0;
+    std::uint8_t focus = 0;
+    std::uint64_t count = 0;
+    if (!in.text(programVersion, replay::kMaxText) || !in.text(levelFile, replay::kMaxText) ||
+        !in.u64(levelHash) || !in.varint(interval) || interval > 0xFFFFFFFFu ||
+        !in.byte(focus) || focus > 1 || !in.text(gameData, replay::kMaxText) ||
+        !in.varint(count) || count > replay::kMaxPressCounts) {
+        return false;
+    }
+    hashInterval = static_cast<std::uint32_t>(interval);
+    focused = focus == 1;
+    pressCounts.clear();
+    for (std::uint64_t i = 0; i < count; ++i) {
+        std::uint64_t pad = 0;
+        std::uint64_t button = 0;
+        PressCount press;
+        if (!in.varint(pad) || pad >= sf::Joystick::Count || !in.varint(button) ||
+            button >= sf::Joystick::ButtonCount || !in.varint(press.count)) {
+            return false;
+        }
+        press.pad = static_cast<unsigned>(pad);
+        press.button = static_cast<unsigned>(button);
+        pressCounts.push_back(press);
+    }
+    return true;
+}
+
+std::uint64_t hashFileBytes(const std::string& path, bool* readable) {
+    std::ifstream file(path, std::ios::binary);
+    if (readable != nullptr) {
+        *readable = file.is_open();
+    }
+    if (!file) {
+        return 0;
+    }
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                                  std::istreambuf_iterator<char>());
+    replay::Fnv64 hash;
+    hash.add(bytes.data(), bytes.size());
+    return hash.value();
+}
+
+} // namespace zeph

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "engine/core/ReplayFormat.h"
+
+#include <SFML/Window/Keyboard.hpp>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zeph {
+
+// Plays a recording back to the application: hands out the seeds, key readings, events, pause
+// changes, joystick readings and the transition's frame in the order they were recorded, and
+// notices when the logic asks for something the recording does not hold next (the replay has
+// diverged). Logic thread only.
+//
+// load() reads and checks the whole file first (format, checksum, structure), so that a bad
+// file is refused before anything plays.
+class ReplayPlayer {
+public:
+    // What the next item of the current tick is, for the event loop.
+    enum class Pending { Event, PauseOn, PauseOff, Other };
+
+    // Reads and checks `path`; false with error() naming what is wrong (one line).
+    bool load(const std::string& path);
+    // The same for bytes in memory; `name` is used in messages.
+    bool loadBytes(std::vector<std::uint8_t> bytes, const std::string& name);
+    // Why the last load failed, or why the replay stopped.
+    const std::string& error() const { return message; }
+
+    const ReplayHeader& header() const { return head; }
+    std::uint64_t recordedTicks() const { return totalTicks; }
+    std::uint64_t recordedFinalHash() const { return finalHash; }
+
+    // --- Serving (logic thread, in the order the recording took them)
+    // What comes next in this tick; and the event or pause change itself, taken.
+    Pending pending() const;
+    sf::Event takeEvent();
+    void takePause();
+    // A seed for a new random source; 0 and failed() when the recording holds none here.
+    std::uint64_t seed();
+    // A key's first reading of the tick.
+    bool keyRead(sf::Keyboard::Key key);
+    // Read number `readIndex` of the tick, of pad `id`.
+    JoystickReading joystickRead(unsigned readIndex, unsigned id);
+    // Whether the transition found its frame drawn in this tick of the recording.
+    bool transitionDone();
+    // setScene was called; fails when the recording did not do so here.
+    void sceneChange();
+    // Closes a tick. With `verify`, a recorded state hash is compared with `hash()`.
+    void endTick(const std::function<std::uint64_t()>& hash);
+
+    // Every recorded tick has been played.
+    bool finished() const;
+    // The logic diverged from the recording (or a hash differed); error() says where.
+    bool failed() const { return failure; }
+    // Ticks played so far.
+    std::uint64_t tick() const { return ticksPlayed; }
+    // Check the recorded state hashes at the ends of their ticks.
+    bool verify = false;
+    // The tick whose state hash last differed, 0 when none has.
+    std::uint64_t mismatchTick = 0;
+    // Recorded state hashes compared so far.
+    std::uint64_t hashesChecked = 0;
+
+private:
+    struct Item {
+        std::uint8_t tag = 0;
+        std::uint8_t small = 0;   // key or pad id
+        std::uint32_t index = 0;  // joystick read index, or the side table's entry
+        std::uint64_t value = 0;  // seed or hash
+    };
+    bool fail(const std::string& why);
+    bool parse(const std::string& name);
+    bool parseItem(replay::ByteReader& in, std::uint8_t tag, const std::string& name);
+    void diverge(const char* wanted);
+    const Item* next() const;
+
+    std::vector<std::uint8_t> data;
+    ReplayHeader head;
+    std::vector<Item> items;
+    std::vector<sf::Event> events;
+    std::vector<JoystickReading> readings;
+    std::uint64_t totalTicks = 0;
+    std::uint64_t finalHash = 0;
+    std::size_t cursor = 0;
+    std::uint64_t ticksPlayed = 0;
+    bool failure = false;
+    std::string message;
+    std::array<bool, sf::Keyboard::KeyCount> keys{};
+    std::array<JoystickReading, sf::Joystick::Count> pads{};
+};
+
+} // namespace zeph
