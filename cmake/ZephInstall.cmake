@@ -1,8 +1,14 @@
 # Installs the engine as a library for other games: the public headers under include/engine/...
 # (cmake/ZephPublicHeaders.cmake; the rest stay private), the static library, the libraries of
-# the tools, zeph-check and zeph-view for the engine's own node types, the shaders the lighting
-# reads, and a CMake package: `find_package(zeph)` gives the targets `zeph::engine`,
-# `zeph::check`, `zeph::view` and the function `zeph_add_tools`. The game and tests stay out.
+# the tools, the shaders the lighting reads, and a CMake package: `find_package(zeph)` gives the
+# targets `zeph::engine`, `zeph::check`, `zeph::view` and the function `zeph_add_tools`.
+#
+# With ZEPH_INSTALL_GAME (the default) the game comes too: bin/zeph, its zeph-check and
+# zeph-view (which know the engine's node types and the game's), the data in share/zeph (where
+# the programs look for it, ../share/zeph beside their folder), a menu entry with its icon and a
+# manual page for each program (written from its --help). Without it, bin/zeph-check and
+# bin/zeph-view are the tools for the engine's own node types, for other games' developers.
+# The tests stay out.
 include(CMakePackageConfigHelpers)
 include(${CMAKE_CURRENT_LIST_DIR}/ZephPublicHeaders.cmake)
 
@@ -16,21 +22,27 @@ target_compile_features(zeph_engine PUBLIC cxx_std_17)
 install(TARGETS zeph_engine zeph_check zeph_view
   EXPORT zephTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(TARGETS zeph-engine-check zeph-engine-view
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(ZEPH_INSTALL_GAME)
+  include(${CMAKE_CURRENT_LIST_DIR}/ZephInstallGame.cmake)
+else()
+  install(TARGETS zeph-engine-check zeph-engine-view
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 foreach(header ${ZEPH_PUBLIC_HEADERS})
   get_filename_component(directory ${header} DIRECTORY)
   install(FILES ${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${directory})
 endforeach()
-# The lighting reads its blur shader from assets/shader below the working directory; a game
-# copies these next to its own assets.
-install(DIRECTORY assets/shader
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/zeph)
+# The lighting reads its blur shader from assets/shader below the data directory; a game copies
+# these next to its own assets. (With the game, they come with its data.)
+set(ZEPH_INSTALL_SHADERDIR ${CMAKE_INSTALL_DATADIR}/zeph/assets/shader)
+if(NOT ZEPH_INSTALL_GAME)
+  install(DIRECTORY assets/shader
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/zeph/assets)
+endif()
 install(EXPORT zephTargets
   NAMESPACE zeph::
   DESTINATION ${ZEPH_INSTALL_CMAKEDIR})
 
-set(ZEPH_INSTALL_SHADERDIR ${CMAKE_INSTALL_DATADIR}/zeph/shader)
 configure_package_config_file(cmake/zephConfig.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/zephConfig.cmake
   INSTALL_DESTINATION ${ZEPH_INSTALL_CMAKEDIR}

@@ -4,17 +4,21 @@
 set(ZEPH_PUBLIC_HEADERS
   # Running a scene: the application with its window and two threads, the World at a scene's
   # root, loading a scene in one call, contact handlers and their registration, input
-  # listeners and gamepads, the letterboxed view, scene roots of a game's own, user folders.
+  # listeners and gamepads, the letterboxed view, scene roots of a game's own, user folders,
+  # the data folder, the command line and the version.
   engine/core/Application.h
   engine/core/ContactHandlers.h
   engine/core/ContactRegistration.h
+  engine/core/DataDirectory.h
   engine/core/Gamepad.h
   engine/core/InputListeners.h
   engine/core/KeyNames.h
   engine/core/Letterbox.h
   engine/core/LoadScene.h
+  engine/core/ProgramOptions.h
   engine/core/SceneTypes.h
   engine/core/UserDirectories.h
+  engine/core/Version.h
   engine/core/World.h
   # Held by value by Application, World and Node, so a game's compiler needs them; not for
   # direct use.

@@ -1,8 +1,12 @@
 #include "engine/core/UserDirectories.h"
 #include "engine/nodes/ResourceManager.h"
+#include "engine/scene/Diagnostics.h"
+#include "game/CommandLine.h"
 #include "game/GameApplication.h"
 #include "game/GameNodeTypes.h"
 #include "game/Level.h"
+
+#include <iostream>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -20,7 +24,15 @@ std::string gameFolder(const std::string& base) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    zeph::game::CommandLine commandLine;
+    if (!commandLine.parse(argc, argv, std::cout, diagnostics())) {
+        return commandLine.exitCode();
+    }
+    // Every file is named relative to the data directory from here on.
+    if (!commandLine.data.find() || !commandLine.data.enter()) {
+        return 1;
+    }
 #ifdef __GLIBC__
     // Blocks of a megabyte or more (images, light maps, the graphics driver's buffers) are
     // always mapped on their own and given back when freed. With glibc's adaptive threshold
@@ -33,6 +45,7 @@ int main() {
     GameApplication application;
     application.setVerticalSyncEnabled(true);
     application.title = "Zeph - Title tbd";
+    application.outputFolder = commandLine.data.outputFolder();
     application.settings = zeph::game::Settings(gameFolder(zeph::userConfigHome()));
     application.settings.load();
     application.bestScore = zeph::game::BestScore(gameFolder(zeph::userDataHome()));

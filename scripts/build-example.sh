@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the engine (Release, no tests), installs it into a temporary prefix and, against that
+# Builds the engine (Release, no tests), installs it alone (without the game) into a temporary prefix and, against that
 # installation alone, as another game would:
 # - compiles each installed public header on its own (examples/header-check) and checks that
 #   only the public headers were installed;
@@ -16,7 +16,7 @@ trap 'rm -rf "$prefix"' EXIT
 flags="-Wall -Wextra -Wpedantic -Werror"
 
 cmake -S . -B "$build/engine" -DCMAKE_BUILD_TYPE=Release -DZEPH_BUILD_TESTS=OFF -DZEPH_WERROR=ON \
-  >/dev/null
+  -DZEPH_INSTALL_GAME=OFF >/dev/null
 cmake --build "$build/engine" -j"$jobs" --target zeph_engine zeph_check zeph_view \
   zeph-engine-check zeph-engine-view
 cmake --install "$build/engine" --prefix "$prefix" >/dev/null

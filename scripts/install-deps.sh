@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, when any are missing.
-# Usage: scripts/install-deps.sh game|test
+# Usage: scripts/install-deps.sh game|test|package|check-package
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config libsfml-dev libbox2d-dev libjsoncpp-dev libx11-dev fonts-dejavu-core)
-if [ "${1:-game}" = test ]; then
-  packages+=(googletest libgtest-dev xvfb xauth libgl1-mesa-dri xdotool openbox wmctrl x11-apps x11-utils imagemagick python3-jsonschema stress-ng doxygen)
-fi
+case "${1:-game}" in
+  test)
+    packages+=(googletest libgtest-dev xvfb xauth libgl1-mesa-dri xdotool openbox wmctrl x11-apps x11-utils imagemagick python3-jsonschema stress-ng doxygen) ;;
+  package)
+    packages+=(dpkg-dev file) ;;
+  check-package)
+    packages+=(dpkg-dev file debootstrap xvfb xauth x11-apps x11-utils xdotool openbox wmctrl imagemagick) ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

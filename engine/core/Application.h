@@ -3,10 +3,10 @@
 #include "engine/core/Gamepad.h"
 #include "engine/core/InputListeners.h"
 #include "engine/core/KeyboardState.h"
-#include "engine/nodes/Mixer.h"
 #include "engine/core/Letterbox.h"
 #include "engine/core/SceneTransition.h"
 #include "engine/core/TickClock.h"
+#include "engine/nodes/Mixer.h"
 
 #include <SFML/Graphics/Color.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
@@ -188,6 +188,10 @@ public:
     sf::Color pauseDim = sf::Color(0, 0, 0, 150);
     // The scene's extent and how it is fitted into the window.
     zeph::Letterbox letterbox{sf::Vector2f(1024.f, 576.f)};
+    // Folder where the scene's editing nodes write what the user saves (the object placer's
+    // out.json); empty for the working directory. A program that reads its data from another
+    // folder than the one it was started in sets it (DataDirectory::outputFolder) before run().
+    std::string outputFolder;
 
 private:
     void pollEvents();

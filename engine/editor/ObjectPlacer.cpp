@@ -176,13 +176,21 @@ bool ObjectPlacer::hasCommittedObjects() const {
     return children != nullptr && children->isArray() && !children->empty();
 }
 
+std::string ObjectPlacer::outPath() const {
+    if (application == nullptr || application->outputFolder.empty()) {
+        return outFile;
+    }
+    return application->outputFolder + "/" + outFile;
+}
+
 bool ObjectPlacer::save() {
-    const FileReplaceResult result = replaceFile(outFile, styledJson(document) + "\n");
+    const std::string path = outPath();
+    const FileReplaceResult result = replaceFile(path, styledJson(document) + "\n");
     if (!result.ok()) {
         diagnostics() << saveFailure(result.step) << std::strerror(result.error) << std::endl;
         return false;
     }
-    std::cout << "Successfully saved to out.json" << std::endl;
+    std::cout << "Successfully saved to " << path << std::endl;
     return true;
 }
 

@@ -19,7 +19,8 @@ class Application;
 // An editing node for building levels inside the running game. A designer places objects made
 // from a list of object description files with the mouse, moves, rotates, swaps and deletes
 // the one being placed (the held object) with the keyboard, and saves the placed objects to
-// "out.json" in the working directory as a scene's "children" array:
+// "out.json" as a scene's "children" array, in the application's outputFolder (by default the
+// working directory):
 //
 //     Right button    commit the held object where it stands; hold a new one at the mouse
 //     Left button     move the held object to the mouse
@@ -53,7 +54,9 @@ public:
     void placeAt(float x, float y);
     // Removes the held object without committing it; nothing happens when none is held.
     void dropHeld();
-    // Writes `document` to "out.json", replacing the old file only once the new one is
+    // Where save writes: "out.json", in the application's outputFolder when it has one.
+    std::string outPath() const;
+    // Writes `document` to outPath(), replacing the old file only once the new one is
     // complete. On failure one line on the diagnostics stream naming the step that failed
     // ("Could not open out file: ", "Could not write out file: " or "Could not rename the
     // written file to out.json: ", then the system's reason), and `document` stays for a later

@@ -209,6 +209,35 @@ TEST(PlacerSaveTest, AFailedRenameIsReportedAsTheRename) {
     EXPECT_EQ(fileContent("out.json"), savedDocument(*in.placer));
 }
 
+// A program that reads its data from another folder than the one it was started in (an
+// installed game's read-only /usr/share/zeph) gives the application an output folder: out.json
+// goes there, and the console names the whole path. Without one, the working directory as ever.
+TEST(PlacerSaveTest, TheApplicationsOutputFolderTakesOutJson) {
+    ScratchFolder data;
+    ScratchFolder started;
+    data.copyFixtures({"crate.json"});
+    WorkingDirectory workingDirectory(data.path());
+    for (const bool elsewhere : {true, false}) {
+        Application application;
+        application.outputFolder = elsewhere ? started.path().string() : "";
+        World scene(&application);
+        auto* placer = dynamic_cast<ObjectPlacer*>(createNode(
+            &scene, parseJson(R"({"type": "objectPlacer", "objects": ["crate.json"]})")));
+        ASSERT_NE(placer, nullptr);
+        scene.addChild(placer);
+        placer->placeAt(10.f, 20.f);
+        placer->placeAt(30.f, 40.f);
+        const fs::path expected = elsewhere ? started.path() / "out.json" : "out.json";
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(placer->save());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "Successfully saved to " + expected.string() + "\n");
+        EXPECT_EQ(fileContent(expected), savedDocument(*placer));
+        EXPECT_EQ(fs::exists(data.path() / "out.json"), !elsewhere);
+        placer->document = parseJson(R"({"children": []})");
+    }
+}
+
 // Object files that hold a placer (at the top or further down) are not placed: each placed
 // placer would hear the same clicks and place again. Clicks go through the application's
 // listener lists as the window's events do.

@@ -507,6 +507,25 @@ Canvas hudPanel() {
     return panel(100, 22, sf::Color{24, 20, 44, 190}, sf::Color{255, 255, 255, 110});
 }
 
+// The menu entry's icon, 64 by 64: the creature drawn twice as large on a round patch of sky.
+Canvas icon() {
+    const int size = 64;
+    Canvas c(size, size);
+    c.ellipse(31.5f, 31.5f, 31.5f, 31.5f, friendInk);
+    c.ellipse(31.5f, 31.5f, 30, 30, sf::Color{118, 186, 240});
+    c.ellipse(22, 46, 12, 5, sf::Color{252, 253, 255});
+    c.ellipse(44, 14, 9, 4, sf::Color{206, 226, 246});
+    const Canvas hero = creature(Wing::up);
+    Canvas big(2 * cell, 2 * cell);
+    for (int y = 0; y < 2 * cell; ++y) {
+        for (int x = 0; x < 2 * cell; ++x) {
+            big.set(x, y, hero.get(x / 2, y / 2));
+        }
+    }
+    c.paste(big, 4, 0);
+    return c;
+}
+
 // ---------------------------------------------------------------------------------------
 
 Canvas sheet(const std::vector<Canvas>& cells, int columns) {
@@ -548,6 +567,7 @@ int main(int argc, char** argv) {
         {"gameover.png", gameOverPanel()},
         {"guide.png", guideBubble()},
         {"hud.png", hudPanel()},
+        {"icon.png", icon()},
     };
     bool ok = true;
     for (const Output& output : outputs) {

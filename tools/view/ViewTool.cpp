@@ -2,10 +2,14 @@
 // it includes changes on disk.
 #include "tools/view/ViewTool.h"
 
+#include "engine/core/DataDirectory.h"
+#include "engine/core/ProgramOptions.h"
+#include "engine/core/Version.h"
 #include "engine/scene/Diagnostics.h"
 #include "engine/scene/JsonFiles.h"
 #include "tools/view/SceneViewer.h"
 
+#include <iostream>
 #include <json/value.h>
 #include <ostream>
 #include <string>
@@ -13,23 +17,34 @@
 namespace zeph {
 
 int runViewTool(int argc, char** argv) {
-    if (argc != 2) {
-        diagnostics() << "Usage: zeph-view FILE (a scene file, opened in a window and reloaded "
-                         "when it or one of its includes changes)"
-                      << std::endl;
+    const std::string program = programName(argc > 0 ? argv[0] : nullptr, "zeph-view");
+    ProgramOptions options(program, engineVersion(), "FILE",
+                           "Shows a scene file in a window and reloads it when it or one of its "
+                           "includes changes.");
+    DataDirectory data(toolDataName(program), program);
+    data.addOption(options);
+    options.epilogue =
+        data.lookupHelp() + "FILE is relative to the folder the program is started in.\n";
+    options.setOperandCount(1, 1);
+    if (!options.parse(argc, argv, std::cout, diagnostics())) {
+        return options.exitCode();
+    }
+    if (!data.find() || !data.enter()) {
         return 1;
     }
+    const std::string file = data.argument(options.operands().front());
     // A file that cannot be read or parsed is reported before a window is opened.
     Json::Value description;
-    if (!loadJsonFile(argv[1], description)) {
+    if (!loadJsonFile(file, description)) {
         return 1;
     }
-    SceneViewer viewer(argv[1]);
+    SceneViewer viewer(file);
     if (!viewer.open()) {
         return 1;
     }
+    viewer.outputFolder = data.outputFolder();
     viewer.window.setVerticalSyncEnabled(true);
-    viewer.title = std::string("Zeph view - ") + argv[1];
+    viewer.title = std::string("Zeph view - ") + file;
     viewer.run();
     // The last scene is left to the end of the process, as the game does.
     return 0;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/core/DataDirectory.h"
+#include "engine/core/ProgramOptions.h"
+
+#include <ostream>
+
+namespace zeph::game {
+
+// The game's command line: one row per option in the constructor's table, each storing into a
+// field below. A new option is a field and a row.
+class CommandLine {
+public:
+    CommandLine();
+    CommandLine(const CommandLine&) = delete;
+    CommandLine& operator=(const CommandLine&) = delete;
+
+    // Reads the arguments. True: play with the fields below. False: the program ends with
+    // exitCode(), its text written (the usage or the version on `out`, a usage error on `err`).
+    bool parse(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+    // 0 after --help or --version, 2 after a usage error.
+    int exitCode() const { return options.exitCode(); }
+    // The usage --help prints.
+    std::string usage() const { return options.usage(); }
+
+    // Where the game's files are: --data DIR, then the lookup DataDirectory describes.
+    DataDirectory data{"zeph"};
+
+private:
+    ProgramOptions options;
+};
+
+} // namespace zeph::game

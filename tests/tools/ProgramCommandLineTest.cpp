@@ -1,0 +1,201 @@
+// The built programs themselves: zeph, zeph-check and zeph-view answer --help and --version on
+// standard output with exit code 0, and an unknown option with the usage on standard error and
+// exit code 2; zeph-check and the game find their data by the documented order when copied into
+// an installed layout, pointed at a folder, or started in one.
+#include "support/TestSupport.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace zeph;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProgramRun {
+    std::string out;
+    std::string err;
+    int exitCode = -1;
+};
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string quoted(const std::string& text) {
+    std::string result = "'";
+    for (const char c : text) {
+        result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return result + "'";
+}
+
+// Runs `command` (a shell command line) in `directory` with no display, so nothing can open a
+// window, and with ZEPH_DATA unset unless the command sets it.
+ProgramRun run(const std::string& command, const fs::path& directory = fs::current_path()) {
+    static std::atomic<int> counter{0};
+    const fs::path errFile = fs::temp_directory_path() / ("zeph-cli-" + std::to_string(::getpid()) +
+                                                          "-" + std::to_string(counter++) + ".err");
+    const std::string line = "cd " + quoted(directory.string()) +
+                             " && env -u DISPLAY -u ZEPH_DATA " + command + " 2>" +
+                             quoted(errFile.string());
+    ProgramRun result;
+    FILE* pipe = popen(line.c_str(), "r");
+    if (pipe == nullptr) {
+        return result;
+    }
+    std::array<char, 4096> buffer{};
+    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
+        result.out += buffer.data();
+    }
+    const int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.err = readText(errFile);
+    fs::remove(errFile);
+    return result;
+}
+
+struct Program {
+    std::string name;
+    std::string path;
+};
+
+class ProgramOptionsRunTest : public testing::TestWithParam<Program> {};
+
+TEST_P(ProgramOptionsRunTest, HelpGivesTheUsageOnStandardOutput) {
+    const ProgramRun result = run(quoted(GetParam().path) + " --help");
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out.rfind("Usage: " + GetParam().name + " [OPTION]...", 0), 0u) << result.out;
+    EXPECT_NE(result.out.find("  --data DIR"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("  --version"), std::string::npos) << result.out;
+    EXPECT_EQ(result.err, "");
+}
+
+TEST_P(ProgramOptionsRunTest, VersionGivesTheProjectVersion) {
+    const ProgramRun result = run(quoted(GetParam().path) + " --version");
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, GetParam().name + " " + ZEPH_PROJECT_VERSION + "\n");
+    EXPECT_EQ(result.err, "");
+}
+
+TEST_P(ProgramOptionsRunTest, AnUnknownOptionGivesTheUsageOnStandardErrorAndTwo) {
+    const ProgramRun result = run(quoted(GetParam().path) + " --bogus");
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.rfind(GetParam().name + ": unknown option '--bogus'\nUsage: " +
+                                   GetParam().name + " [OPTION]...",
+                               0),
+              0u)
+        << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramOptionsRunTest,
+                         testing::Values(Program{"zeph", ZEPH_GAME_PROGRAM},
+                                         Program{"zeph-check", ZEPH_CHECK_PROGRAM},
+                                         Program{"zeph-view", ZEPH_VIEW_PROGRAM}),
+                         [](const testing::TestParamInfo<Program>& info) {
+                             std::string name = info.param.name;
+                             name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                             return name;
+                         });
+
+TEST(ProgramOptionsRunTest, MissingOperandsAreUsageErrors) {
+    const ProgramRun check = run(quoted(ZEPH_CHECK_PROGRAM));
+    EXPECT_EQ(check.exitCode, 2);
+    EXPECT_EQ(check.err.rfind("zeph-check: give either PATH... or --write-docs DIR\nUsage:", 0), 0u)
+        << check.err;
+    const ProgramRun view = run(quoted(ZEPH_VIEW_PROGRAM));
+    EXPECT_EQ(view.exitCode, 2);
+    EXPECT_EQ(view.err.rfind("zeph-view: missing operand (FILE)\nUsage:", 0), 0u) << view.err;
+}
+
+// A temporary tree: one data folder per rule, each holding assets/scripts/part.json with an
+// unknown key of its own, an installed prefix with a copy of zeph-check in prefix/bin, and a
+// scene outside all of them that includes "assets/scripts/part.json".
+class DataTree {
+public:
+    DataTree() {
+        static std::atomic<int> counter{0};
+        root = fs::temp_directory_path() /
+               ("zeph-cli-data-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        for (const char* rule : {"option", "variable", "prefix/share/zeph", "working"}) {
+            const fs::path scripts = root / rule / "assets/scripts";
+            fs::create_directories(scripts);
+            std::string key = fs::path(rule).filename().string();
+            std::ofstream(scripts / "part.json")
+                << "{ \"type\": \"node\", \"" << key << "\": 1 }\n";
+        }
+        fs::create_directories(root / "prefix/bin");
+        fs::copy_file(ZEPH_CHECK_PROGRAM, root / "prefix/bin/zeph-check");
+        fs::permissions(root / "prefix/bin/zeph-check", fs::perms::owner_exec,
+                        fs::perm_options::add);
+        std::ofstream(root / "scene.json") << "{ \"type\": \"node\", \"children\": [ { "
+                                              "\"childData\": \"assets/scripts/part.json\" } ] }\n";
+    }
+    ~DataTree() {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+    DataTree(const DataTree&) = delete;
+    DataTree& operator=(const DataTree&) = delete;
+
+    fs::path root;
+};
+
+// What the checker prints for the part.json it read, named as the scene names it: the unknown
+// key tells which data folder that was.
+std::string partLine(const std::string& key) {
+    return "assets/scripts/part.json:1:19: " + key + ": unknown key \"" + key + "\"\n";
+}
+
+TEST(ProgramDataTest, TheCheckerReadsIncludesFromTheFolderTheOrderPicks) {
+    DataTree tree;
+    const std::string installed = quoted((tree.root / "prefix/bin/zeph-check").string());
+    const std::string scene = quoted((tree.root / "scene.json").string());
+    const std::string variable = "ZEPH_DATA=" + quoted((tree.root / "variable").string()) + " ";
+    struct Case {
+        std::string command;
+        fs::path directory;
+        std::string key;
+    };
+    const Case cases[] = {
+        {variable + installed + " --data ../option " + scene, tree.root / "working", "option"},
+        {variable + installed + " " + scene, tree.root / "working", "variable"},
+        {installed + " " + scene, tree.root / "working", "zeph"},
+        {quoted(ZEPH_CHECK_PROGRAM) + " " + scene, tree.root / "working", "working"},
+        // A relative operand is taken from where the program starts, wherever the data is.
+        {installed + " --data option scene.json", tree.root, "option"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun result = run(c.command, c.directory);
+        EXPECT_EQ(result.exitCode, 1) << c.command;
+        EXPECT_EQ(result.out, partLine(c.key)) << c.command;
+        EXPECT_EQ(result.err, "") << c.command;
+    }
+}
+
+TEST(ProgramDataTest, AFolderThatIsNotThereEndsTheProgramsWithOneLine) {
+    const std::string missing = "/nonexistent-zeph-data";
+    const ProgramRun game = run("ZEPH_DATA=" + missing + " " + quoted(ZEPH_GAME_PROGRAM));
+    EXPECT_EQ(game.exitCode, 1);
+    EXPECT_EQ(game.err, "zeph: ZEPH_DATA=" + missing + ": not a folder to read the data from\n");
+    const ProgramRun check = run(quoted(ZEPH_CHECK_PROGRAM) + " --data " + missing + " x.json");
+    EXPECT_EQ(check.exitCode, 1);
+    EXPECT_EQ(check.err,
+              "zeph-check: --data " + missing + ": not a folder to read the data from\n");
+    EXPECT_EQ(check.out, "");
+}
+
+} // namespace
