@@ -205,11 +205,17 @@ Comparison compareWorldLifetime(int boxes, bool quick) {
     const Json::Value scene = boxScene(boxes, "");
     // Both sides make their world, fill it and delete it again: a World's own cost (and any
     // graphics resource it would make) counts, not only its boxes'. Copying the description
-    // is not timed.
+    // is not timed. The description the last round used up is released before the copy is
+    // made, so that the copy takes the memory it gave back: released after it, its thousands
+    // of small blocks would wait in the allocator's free lists, and the next large allocation
+    // (the World) would pay for merging them, a cost of this set-up, not of the engine.
     Json::Value children;
     std::size_t engineBodies = 0;
     std::size_t bareBodies = 0;
-    auto prepare = [&] { children = scene["children"]; };
+    auto prepare = [&] {
+        children = Json::Value();
+        children = scene["children"];
+    };
     auto engine = [&] { engineBodies = buildEngineWorld(children); };
     auto bare = [&] { bareBodies = buildBareWorld(boxes); };
     Comparison result = interleaved(
