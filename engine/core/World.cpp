@@ -139,8 +139,9 @@ Mixer* World::mixer() const {
 }
 
 sf::RenderWindow* World::window() const {
-    return application != nullptr && !application->headless() ? &application->window.get()
-                                                               : nullptr;
+    // The application's own transition world is made before its window is.
+    return application != nullptr && application->window.exists() ? &application->window.get()
+                                                                   : nullptr;
 }
 
 bool World::keyHeld(sf::Keyboard::Key key) const {

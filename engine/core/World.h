@@ -81,8 +81,8 @@ public:
     sf::Vector2f mapPixelToScene(sf::Vector2i pixel) const;
     // The application's sound mixer, or null without an application.
     Mixer* mixer() const;
-    // The application window (its mouse and view), or null without an application or with a
-    // headless one (which also has no mixer).
+    // The application window (its mouse and view), or null without an application, with a
+    // headless one (which also has no mixer), or before the application has made its window.
     sf::RenderWindow* window() const;
     // Whether `key` is held, as the application's logic sees it in this tick (see
     // Application::logicKeyHeld: recorded, or replayed); false without an application. Logic
