@@ -28,7 +28,7 @@ else()
   install(TARGETS zeph-engine-check zeph-engine-view
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
-foreach(header ${ZEPH_PUBLIC_HEADERS})
+foreach(header ${ZEPH_PUBLIC_HEADERS} ${ZEPH_INSTALLED_DETAIL_HEADERS})
   get_filename_component(directory ${header} DIRECTORY)
   install(FILES ${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${directory})
 endforeach()

@@ -57,3 +57,11 @@ set(ZEPH_PUBLIC_HEADERS
   engine/scene/Units.h
   engine/scene/WatchedNode.h
 )
+
+# Installed only because a public header includes them (the application's window holder and
+# the replay file's encoding, which Application holds by value): they compile on their own like
+# the public headers, but are details of Application, not part of the API reference.
+set(ZEPH_INSTALLED_DETAIL_HEADERS
+  engine/core/AppWindow.h
+  engine/core/ReplayFormat.h
+)

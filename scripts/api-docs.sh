@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 out=build/api-docs
 rm -rf "$out"
 mkdir -p "$out"
-headers=$(sed -n 's/^ *\(engine\/[^ ]*\.h\).*/\1/p' cmake/ZephPublicHeaders.cmake | tr '\n' ' ')
+headers=$(sed -n '/^set(ZEPH_PUBLIC_HEADERS/,/^)/ s/^ *\(engine\/[^ ]*\.h\).*/\1/p' cmake/ZephPublicHeaders.cmake | tr '\n' ' ')
 
 cat > "$out/Doxyfile" <<DOXYFILE
 PROJECT_NAME           = "Zeph engine"

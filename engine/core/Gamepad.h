@@ -73,6 +73,7 @@ public:
     // Button presses counted so far, by pad and button; a recording starts from them.
     using PressTable =
         std::array<std::array<std::uint64_t, sf::Joystick::ButtonCount>, sf::Joystick::Count>;
+    // The presses counted so far, as restart takes them.
     const PressTable& pressTable() const { return presses; }
     // Starts over from `table` with no pad known to be connected (a replay's start).
     void restart(const PressTable& table);
