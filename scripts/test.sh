@@ -12,7 +12,9 @@ if command -v ccache >/dev/null 2>&1; then
   export CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_BASEDIR=$PWD
 fi
 export ALSOFT_DRIVERS=null
-export ASAN_OPTIONS=detect_leaks=1
+# intercept_tls_get_addr=0: see tests/support/SanitizerOptions.cpp (the test programs set it
+# themselves; this covers the game and tools the suite runs).
+export ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"

@@ -1,6 +1,5 @@
 // The test programs set the graphics driver to start no threads of its own
-// (support/GraphicsDriverSettings.cpp): LeakSanitizer stops every thread of a process at exit to
-// look for leaks, and the software renderer's threads made that crash now and then.
+// (support/GraphicsDriverSettings.cpp), so that a test's process holds only its own threads.
 #include "engine/core/Application.h"
 #include "engine/core/World.h"
 #include "engine/scene/NodeFactory.h"
