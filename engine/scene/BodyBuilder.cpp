@@ -14,6 +14,7 @@
 #include <cmath>
 #include <optional>
 #include <ostream>
+#include <string_view>
 
 namespace zeph {
 
@@ -107,7 +108,7 @@ b2Joint* buildJoint(const Json::Value& body, b2Body* parentBody, b2Body* own, fl
 }
 
 b2BodyType readBodyType(const Json::Value& typeValue) {
-    const std::string type = jsonread::asString(typeValue, "type", "dynamic");
+    const std::string_view type = jsonread::asStringView(typeValue, "type", "dynamic");
     if (type == "dynamic") {
         return b2_dynamicBody;
     }
@@ -260,12 +261,13 @@ void buildFixtures(Node& node, const Json::Value& body, const PresentKeys& bodyK
         }
         const PresentKeys shapeKeys(shape);
         const Json::Value* typeValue = shapeKeys.find("type");
-        const std::string type =
-            typeValue != nullptr ? jsonread::asString(*typeValue, "type", "box") : "box";
+        const std::string_view type =
+            typeValue != nullptr ? jsonread::asStringView(*typeValue, "type", "box") : "box";
         b2FixtureDef fixture = readFixtureDef(shapeKeys);
         context.members = &shapeKeys;
-        const std::unique_ptr<b2Shape> geometry = buildShape(type, shape, context);
-        if (!geometry) {
+        ShapeGeometry built;
+        const b2Shape* geometry = buildShape(type, shape, context, built);
+        if (geometry == nullptr) {
             continue;
         }
         const bool massChanges = massCheck.affected(fixture.density);
@@ -273,7 +275,7 @@ void buildFixtures(Node& node, const Json::Value& body, const PresentKeys& bodyK
         if (massChanges && !massIsUsable(massCheck, *geometry, fixture.density, massData)) {
             continue;
         }
-        fixture.shape = geometry.get();
+        fixture.shape = geometry;
         created->CreateFixture(&fixture);
         if (massChanges) {
             massCheck.add(massData);

@@ -33,7 +33,8 @@ sf::Vector2f readCentre(const Json::Value* origin) {
 
 } // namespace
 
-std::unique_ptr<b2Shape> buildBoxShape(const Json::Value& shape, const ShapeContext& context) {
+const b2Shape* buildBoxShape(const Json::Value& shape, const ShapeContext& context,
+                             ShapeGeometry& geometry) {
     using physicsread::readFoundNumber;
     const float scale = context.pixelToMeter;
     std::optional<PresentKeys> ownKeys;
@@ -61,9 +62,9 @@ std::unique_ptr<b2Shape> buildBoxShape(const Json::Value& shape, const ShapeCont
         reportBeyondPhysicsExtent(beyond, "shape skipped");
         return nullptr;
     }
-    auto box = std::make_unique<b2PolygonShape>();
-    box->SetAsBox(halfWidth, halfHeight, *centre, context.flipped ? -angle : angle);
-    return box;
+    b2PolygonShape& box = geometry.makePolygon();
+    box.SetAsBox(halfWidth, halfHeight, *centre, context.flipped ? -angle : angle);
+    return &box;
 }
 
 } // namespace zeph

@@ -10,7 +10,8 @@
 
 namespace zeph {
 
-std::unique_ptr<b2Shape> buildChainShape(const Json::Value& shape, const ShapeContext& context) {
+const b2Shape* buildChainShape(const Json::Value& shape, const ShapeContext& context,
+                               ShapeGeometry& geometry) {
     const Json::Value* points = jsonread::member(shape, "points");
     if (points == nullptr || !points->isArray() || points->empty()) {
         diagnostics() << "No points for chain shape provided" << std::endl;
@@ -42,9 +43,9 @@ std::unique_ptr<b2Shape> buildChainShape(const Json::Value& shape, const ShapeCo
         reportBeyondPhysicsExtent(beyond, "shape skipped");
         return nullptr;
     }
-    auto chain = std::make_unique<b2ChainShape>();
-    chain->CreateChain(vs.data(), static_cast<int32>(vs.size()), prev, next);
-    return chain;
+    b2ChainShape& chain = geometry.makeChain();
+    chain.CreateChain(vs.data(), static_cast<int32>(vs.size()), prev, next);
+    return &chain;
 }
 
 } // namespace zeph

@@ -16,7 +16,8 @@ namespace {
 constexpr float kDefaultCircleRadius = 0.5f;
 } // namespace
 
-std::unique_ptr<b2Shape> buildCircleShape(const Json::Value& shape, const ShapeContext& context) {
+const b2Shape* buildCircleShape(const Json::Value& shape, const ShapeContext& context,
+                                ShapeGeometry& geometry) {
     const float scale = context.pixelToMeter;
     const float x = physicsread::readNumber(shape, "x", 0.f);
     const float y = physicsread::readNumber(shape, "y", 0.f);
@@ -39,10 +40,10 @@ std::unique_ptr<b2Shape> buildCircleShape(const Json::Value& shape, const ShapeC
         reportBeyondPhysicsExtent(beyond, "shape skipped");
         return nullptr;
     }
-    auto circle = std::make_unique<b2CircleShape>();
-    circle->m_p = *centre;
-    circle->m_radius = metres;
-    return circle;
+    b2CircleShape& circle = geometry.makeCircle();
+    circle.m_p = *centre;
+    circle.m_radius = metres;
+    return &circle;
 }
 
 } // namespace zeph

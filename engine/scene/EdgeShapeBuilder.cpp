@@ -10,7 +10,8 @@
 
 namespace zeph {
 
-std::unique_ptr<b2Shape> buildEdgeShape(const Json::Value& shape, const ShapeContext& context) {
+const b2Shape* buildEdgeShape(const Json::Value& shape, const ShapeContext& context,
+                              ShapeGeometry& geometry) {
     const Json::Value* points = jsonread::member(shape, "points");
     if (points == nullptr || !points->isArray() || points->size() != 2) {
         diagnostics() << "Did not provide 2 points for edge shape" << std::endl;
@@ -31,15 +32,15 @@ std::unique_ptr<b2Shape> buildEdgeShape(const Json::Value& shape, const ShapeCon
         reportBeyondPhysicsExtent(beyond, "shape skipped");
         return nullptr;
     }
-    auto edge = std::make_unique<b2EdgeShape>();
-    edge->SetTwoSided(a, b);
+    b2EdgeShape& edge = geometry.makeEdge();
+    edge.SetTwoSided(a, b);
     if (read->prev) {
-        edge->m_vertex0 = *read->prev;
+        edge.m_vertex0 = *read->prev;
     }
     if (read->next) {
-        edge->m_vertex3 = *read->next;
+        edge.m_vertex3 = *read->next;
     }
-    return edge;
+    return &edge;
 }
 
 } // namespace zeph

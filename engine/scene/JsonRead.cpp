@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <ostream>
+#include <utility>
 
 namespace zeph {
 
@@ -17,12 +18,12 @@ const Json::Value* member(const Json::Value& object, const char* key) {
     return object.find(key, key + std::char_traits<char>::length(key));
 }
 
-void reportWrongType(const std::string& key, const char* expected) {
+void reportWrongType(std::string_view key, const char* expected) {
     diagnostics() << "Key '" << key << "' should be " << expected << ", using the default"
-              << std::endl;
+                  << std::endl;
 }
 
-bool asBool(const Json::Value& value, const std::string& key, bool fallback) {
+bool asBool(const Json::Value& value, std::string_view key, bool fallback) {
     if (value.isBool() || value.isNumeric() || value.isNull()) {
         return value.asBool();
     }
@@ -30,7 +31,7 @@ bool asBool(const Json::Value& value, const std::string& key, bool fallback) {
     return fallback;
 }
 
-float asFloat(const Json::Value& value, const std::string& key, float fallback) {
+float asFloat(const Json::Value& value, std::string_view key, float fallback) {
     if (value.isNumeric()) {
         return value.asFloat();
     }
@@ -38,7 +39,7 @@ float asFloat(const Json::Value& value, const std::string& key, float fallback) 
     return fallback;
 }
 
-int asInt(const Json::Value& value, const std::string& key, int fallback) {
+int asInt(const Json::Value& value, std::string_view key, int fallback) {
     if (value.isInt()) {
         return value.asInt();
     }
@@ -55,10 +56,20 @@ int asInt(const Json::Value& value, const std::string& key, int fallback) {
     return static_cast<int>(std::fmin(std::fmax(std::trunc(number), low), high));
 }
 
-std::string asString(const Json::Value& value, const std::string& key,
-                     const std::string& fallback) {
+std::string asString(const Json::Value& value, std::string_view key, const std::string& fallback) {
     if (value.isString()) {
         return value.asString();
+    }
+    reportWrongType(key, "a string");
+    return fallback;
+}
+
+std::string_view asStringView(const Json::Value& value, std::string_view key,
+                              std::string_view fallback) {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    if (value.getString(&begin, &end)) {
+        return {begin, static_cast<std::size_t>(end - begin)};
     }
     reportWrongType(key, "a string");
     return fallback;
@@ -84,22 +95,38 @@ std::string readString(const Json::Value& object, const char* key, const std::st
     return value ? asString(*value, key, fallback) : fallback;
 }
 
-bool isPoint(const Json::Value& value) { return value.isArray() || value.isObject(); }
+bool isPoint(const Json::Value& value) {
+    return value.isArray() || value.isObject();
+}
 
 namespace {
-float pointPart(const Json::Value* part, const std::string& key, float missing) {
+float pointPart(const Json::Value* part, std::string_view key, float missing) {
     if (part == nullptr) {
         return missing;
     }
     return asFloat(*part, key, missing);
 }
+
+// Elements 0 and 1 of an array (null past its end). Indexing searches the array's map, so the
+// usual point, exactly two elements, is walked instead; an array built in code may skip
+// indices, and those are indexed, which gives null for a hole.
+std::pair<const Json::Value*, const Json::Value*> firstTwoElements(const Json::Value& array) {
+    const Json::ArrayIndex count = array.size();
+    if (count == 2) {
+        auto it = array.begin();
+        const Json::Value* first = &*it;
+        if (++it != array.end()) {
+            return {first, &*it};
+        }
+    }
+    return {count > 0 ? &array[0] : nullptr, count > 1 ? &array[1] : nullptr};
+}
 } // namespace
 
-sf::Vector2f readPoint(const Json::Value& value, const std::string& key, sf::Vector2f missing) {
+sf::Vector2f readPoint(const Json::Value& value, std::string_view key, sf::Vector2f missing) {
     if (value.isArray()) {
-        const Json::ArrayIndex count = value.size();
-        return {pointPart(count > 0 ? &value[0] : nullptr, key, missing.x),
-                pointPart(count > 1 ? &value[1] : nullptr, key, missing.y)};
+        const auto [x, y] = firstTwoElements(value);
+        return {pointPart(x, key, missing.x), pointPart(y, key, missing.y)};
     }
     if (value.isObject()) {
         return {pointPart(member(value, "x"), key, missing.x),
@@ -123,7 +150,7 @@ std::optional<sf::Vector2f> readFoundPoint(const Json::Value* value, const char*
     return readPoint(*value, key);
 }
 
-std::optional<Json::ArrayIndex> readPointList(const Json::Value& list, const std::string& key,
+std::optional<Json::ArrayIndex> readPointList(const Json::Value& list, std::string_view key,
                                               const std::function<bool(sf::Vector2f point)>& take) {
     for (Json::ArrayIndex i = 0; list.isArray() && i < list.size(); ++i) {
         const Json::Value& point = list[i];

@@ -7,6 +7,7 @@
 #include <json/value.h>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zeph {
 
@@ -20,15 +21,19 @@ namespace jsonread {
 const Json::Value* member(const Json::Value& object, const char* key);
 
 // "Key '<key>' should be <expected>, using the default" on standard error.
-void reportWrongType(const std::string& key, const char* expected);
+void reportWrongType(std::string_view key, const char* expected);
 
 // Booleans follow JsonCpp's conversion: numbers count as true when non-zero, null as false.
-bool asBool(const Json::Value& value, const std::string& key, bool fallback);
-float asFloat(const Json::Value& value, const std::string& key, float fallback);
+bool asBool(const Json::Value& value, std::string_view key, bool fallback);
+float asFloat(const Json::Value& value, std::string_view key, float fallback);
 // Whole numbers; reals are truncated and values beyond the int range are clamped.
-int asInt(const Json::Value& value, const std::string& key, int fallback);
+int asInt(const Json::Value& value, std::string_view key, int fallback);
 // Strings; any other type is reported and gives the fallback.
-std::string asString(const Json::Value& value, const std::string& key, const std::string& fallback);
+std::string asString(const Json::Value& value, std::string_view key, const std::string& fallback);
+// The same without a copy: the text is viewed where `value` holds it, so the view lasts as long
+// as the value is neither changed nor destroyed.
+std::string_view asStringView(const Json::Value& value, std::string_view key,
+                              std::string_view fallback);
 
 // The same, looked up as object[key]; an absent member gives the fallback silently.
 bool readBool(const Json::Value& object, const char* key, bool fallback);
@@ -41,7 +46,7 @@ bool isPoint(const Json::Value& value);
 // Reads either point form; a missing element or member gives the matching part of `missing`,
 // an element that is not a number is reported and counts as missing. Other values give
 // `missing` whole.
-sf::Vector2f readPoint(const Json::Value& value, const std::string& key,
+sf::Vector2f readPoint(const Json::Value& value, std::string_view key,
                        sf::Vector2f missing = {0.f, 0.f});
 // The member `key` read as a point; null when absent, and (reported as "an array or object")
 // when it is neither point form.
@@ -52,7 +57,7 @@ std::optional<sf::Vector2f> readFoundPoint(const Json::Value* found, const char*
 // Reads the elements of a point-list array in order with readPoint and hands each to `take`,
 // which returns false to stop early. Reading stops at the first element that is not a point
 // form; its index is returned (null when every element taken was a point).
-std::optional<Json::ArrayIndex> readPointList(const Json::Value& list, const std::string& key,
+std::optional<Json::ArrayIndex> readPointList(const Json::Value& list, std::string_view key,
                                               const std::function<bool(sf::Vector2f point)>& take);
 
 // [left, top, width, height] or {"left", "top", "width", "height"}; missing members count as 0

@@ -12,8 +12,11 @@
 #include <algorithm>
 #include <box2d/box2d.h>
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <json/value.h>
+#include <new>
 #include <ostream>
 #include <typeinfo>
 
@@ -37,6 +40,26 @@ inline bool sameBits(const b2Body& body, float scale, const SyncedState& synced)
 } // namespace
 
 Node::Node(World* world) : world(world) {}
+
+void* Node::operator new(std::size_t size, std::align_val_t alignment) {
+    const std::size_t align = static_cast<std::size_t>(alignment);
+    // Room for the block's own address just before the node, and for the alignment.
+    const std::size_t extra = sizeof(void*) + align - 1;
+    void* block = size <= SIZE_MAX - extra ? std::malloc(size + extra) : nullptr;
+    if (block == nullptr) {
+        throw std::bad_alloc();
+    }
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block) + sizeof(void*);
+    void** node = reinterpret_cast<void**>((start + align - 1) & ~(align - 1));
+    node[-1] = block;
+    return node;
+}
+
+void Node::operator delete(void* node, std::align_val_t) noexcept {
+    if (node != nullptr) {
+        std::free(static_cast<void**>(node)[-1]);
+    }
+}
 
 Node::~Node() {
     for (auto it = destroyListeners.begin(); it != destroyListeners.end();) {

@@ -10,6 +10,7 @@
 #include <SFML/System/Time.hpp>
 #include <SFML/System/Vector2.hpp>
 #include <atomic>
+#include <cstddef>
 #include <limits>
 #include <list>
 #include <mutex>
@@ -45,6 +46,13 @@ public:
     // Tells the destroy listeners, destroys the body, leaves the parent's list and deletes
     // the children. Logic thread; game code sets `dead` instead of deleting a node.
     virtual ~Node();
+
+    // Nodes are aligned to a cache line (see `active`). The C library's aligned allocation
+    // costs several times a plain one, and scenes make and delete nodes by the thousand, so
+    // a node takes a plain block a little larger and is placed on the line inside it.
+    static void* operator new(std::size_t size, std::align_val_t alignment);
+    // Frees a block from the operator new above.
+    static void operator delete(void* node, std::align_val_t alignment) noexcept;
 
     // ----- Operations run by the engine (game code overrides the *Self ones and load)
 

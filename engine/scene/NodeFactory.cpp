@@ -9,6 +9,7 @@
 #include "engine/scene/PresentKeys.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace zeph {
@@ -35,7 +36,7 @@ void NodeFactory::registerType(std::string name, NodeCreator creator) {
     addNodeType(registry(), std::move(name), std::move(creator));
 }
 
-const NodeCreator* NodeFactory::find(const std::string& name) {
+const NodeCreator* NodeFactory::find(std::string_view name) {
     const auto& types = registry();
     const auto found = types.find(name);
     return found == types.end() ? nullptr : &found->second;
@@ -61,6 +62,10 @@ struct LoadingState {
     int depth = 0;
     int openCalls = 0;
     LoadBudget budget;
+    // The type found last and its creator: scenes repeat a few types many times. Registered
+    // creators are never removed nor moved, so the pointer stays good.
+    std::string lastTypeName;
+    const NodeCreator* lastCreator = nullptr;
 };
 
 LoadingState& loadingState() {
@@ -163,20 +168,27 @@ bool takeFileReadFromBudget() {
     return loadingState().budget.takeFileRead(innermostFile());
 }
 
-// The "type" member's text (null when absent).
-std::string typeName(const Json::Value* type) {
-    return type != nullptr ? jsonread::asString(*type, "type", "node") : "node";
+// The "type" member's text, viewed where the description holds it ("node" when absent).
+std::string_view typeName(const Json::Value* type) {
+    return type != nullptr ? jsonread::asStringView(*type, "type", "node") : "node";
 }
 
-std::string typeName(const Json::Value& description) {
+std::string_view typeName(const Json::Value& description) {
     return typeName(jsonread::member(description, "type"));
 }
 
-const NodeCreator* creatorFor(const std::string& name) {
+const NodeCreator* creatorFor(std::string_view name) {
+    LoadingState& state = loadingState();
+    if (state.lastCreator != nullptr && name == state.lastTypeName) {
+        return state.lastCreator;
+    }
     const NodeCreator* creator = NodeFactory::find(name);
     if (creator == nullptr) {
         diagnostics() << "Type '" << name << "' was not registered. Cant load child." << std::endl;
+        return nullptr;
     }
+    state.lastTypeName.assign(name);
+    state.lastCreator = creator;
     return creator;
 }
 
@@ -229,37 +241,36 @@ Node* createFromDescription(Node* context, Json::Value& description) {
         return nullptr;
     }
 
-    Json::Value merged;
+    // Made only for "childData": most descriptions go to the creator as they are.
+    std::optional<Json::Value> merged;
     if (includedFile != nullptr) {
         if (!takeFileReadFromBudget()) {
             return nullptr;
         }
-        if (!readInclude(includePath, merged)) {
+        if (!readInclude(includePath, merged.emplace())) {
             diagnostics() << "Couldn't load childData from file" << std::endl;
             return nullptr;
         }
-        if (!merged.isObject()) {
+        if (!merged->isObject()) {
             diagnostics() << "Included file '" << includePath << "' does not hold an object"
                           << std::endl;
             diagnostics() << "Couldn't load childData from file" << std::endl;
             return nullptr;
         }
     } else if (childData != nullptr && childData->isObject()) {
-        merged = *childData;
+        merged.emplace(*childData);
     } else if (childData != nullptr && !childData->isNull()) {
         jsonread::reportWrongType("childData", "a file name or an object");
     }
-    const bool mergeNeeded =
-        childData != nullptr && (childData->isString() || childData->isObject());
-    if (mergeNeeded) {
-        mergeJson(merged, description);
+    if (merged) {
+        mergeJson(*merged, description);
     } else if (description.isNull()) {
         description = Json::Value(Json::objectValue);
     }
-    Json::Value& complete = mergeNeeded ? merged : description;
+    Json::Value& complete = merged ? *merged : description;
 
     const NodeCreator* creator =
-        creatorFor(mergeNeeded ? typeName(complete) : typeName(keys.find("type")));
+        creatorFor(merged ? typeName(complete) : typeName(keys.find("type")));
     if (creator == nullptr) {
         return nullptr;
     }

@@ -5,10 +5,11 @@
 #include "engine/scene/Node.h"
 
 #include <functional>
-#include <ostream>
 #include <json/value.h>
 #include <map>
+#include <ostream>
 #include <string>
+#include <string_view>
 
 namespace zeph {
 
@@ -18,8 +19,8 @@ class World;
 // the node's provisional parent while it loads. Returns null when the node could not be made.
 using NodeCreator = std::function<Node*(Json::Value& description, Node* context)>;
 
-// Type names (exact, case-sensitive) and their creators.
-using NodeTypeTable = std::map<std::string, NodeCreator>;
+// Type names (exact, case-sensitive) and their creators; searched by any text, without a copy.
+using NodeTypeTable = std::map<std::string, NodeCreator, std::less<>>;
 
 // Adds the pair to `table` unless `name` is in it already (the first registration wins).
 void addNodeType(NodeTypeTable& table, std::string name, NodeCreator creator);
@@ -38,7 +39,7 @@ public:
     // Adds the pair unless `name` is registered already (the first registration wins).
     static void registerType(std::string name, NodeCreator creator);
     // The creator registered under `name`, or null.
-    static const NodeCreator* find(const std::string& name);
+    static const NodeCreator* find(std::string_view name);
 
 private:
     static NodeTypeTable& registry();

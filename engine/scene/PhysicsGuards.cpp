@@ -174,37 +174,38 @@ std::optional<std::size_t> firstShortSegment(const std::vector<b2Vec2>& points) 
 
 bool MassCheck::accepts(const b2Shape& shape, float density, b2MassData& data) const {
     shape.ComputeMass(&data, density);
-    double mass = data.mass;
-    double centreX = double(data.mass) * data.center.x;
-    double centreY = double(data.mass) * data.center.y;
-    double inertia = data.I;
-    for (const b2MassData& other : accepted) {
-        mass += other.mass;
-        centreX += double(other.mass) * other.center.x;
-        centreY += double(other.mass) * other.center.y;
-        inertia += other.I;
-    }
+    const double totalMass = mass + data.mass;
+    double centreX = momentX + double(data.mass) * data.center.x;
+    double centreY = momentY + double(data.mass) * data.center.y;
+    const double totalInertia = inertia + data.I;
     constexpr double limit = 1e30;
-    if (!std::isfinite(mass) || mass > limit || !std::isfinite(inertia) || inertia > limit ||
-        inertia < 0) {
+    if (!std::isfinite(totalMass) || totalMass > limit || !std::isfinite(totalInertia) ||
+        totalInertia > limit || totalInertia < 0) {
         return false;
     }
-    if (mass <= 0) {
+    if (totalMass <= 0) {
         return true;
     }
-    if (mass < 1e-30) {
+    if (totalMass < 1e-30) {
         return false;
     }
-    centreX /= mass;
-    centreY /= mass;
+    centreX /= totalMass;
+    centreY /= totalMass;
     if (std::fabs(centreX) > 1e15 || std::fabs(centreY) > 1e15) {
         return false;
     }
-    if (fixedRotation || inertia <= 0) {
+    if (fixedRotation || totalInertia <= 0) {
         return true;
     }
-    const double central = inertia - mass * (centreX * centreX + centreY * centreY);
-    return central > 1e-5 * inertia && central > 1e-30;
+    const double central = totalInertia - totalMass * (centreX * centreX + centreY * centreY);
+    return central > 1e-5 * totalInertia && central > 1e-30;
+}
+
+void MassCheck::add(const b2MassData& data) {
+    mass += data.mass;
+    momentX += double(data.mass) * data.center.x;
+    momentY += double(data.mass) * data.center.y;
+    inertia += data.I;
 }
 
 } // namespace zeph

@@ -70,12 +70,17 @@ public:
     bool accepts(const b2Shape& shape, float density, b2MassData& data) const;
 
     // Records the mass data of a fixture that was created.
-    void add(const b2MassData& data) { accepted.push_back(data); }
+    void add(const b2MassData& data);
 
 private:
     bool dynamic;
     bool fixedRotation;
-    std::vector<b2MassData> accepted;
+    // Sums over the fixtures created so far: mass, mass times centre, inertia about the body
+    // origin.
+    double mass = 0;
+    double momentX = 0;
+    double momentY = 0;
+    double inertia = 0;
 };
 
 } // namespace zeph

@@ -64,7 +64,7 @@ bool isFinite(const b2Vec2& v) {
     return std::isfinite(v.x) && std::isfinite(v.y);
 }
 
-std::optional<b2Vec2> toMetres(sf::Vector2f pixels, float pixelToMeter, const std::string& key) {
+std::optional<b2Vec2> toMetres(sf::Vector2f pixels, float pixelToMeter, std::string_view key) {
     const b2Vec2 metres = pixelsToMetres(pixels, pixelToMeter);
     if (!isFinite(metres)) {
         reportWrongType(key, "a point with finite coordinates");

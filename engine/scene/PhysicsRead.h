@@ -6,6 +6,7 @@
 #include <json/value.h>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zeph {
@@ -29,7 +30,7 @@ float readFoundAngle(const Json::Value* found, const char* key, float fallback);
 bool isFinite(const b2Vec2& v);
 
 // A point in pixels converted to metres; null (reported) when it does not come out finite.
-std::optional<b2Vec2> toMetres(sf::Vector2f pixels, float pixelToMeter, const std::string& key);
+std::optional<b2Vec2> toMetres(sf::Vector2f pixels, float pixelToMeter, std::string_view key);
 
 // The points of a "points" array in metres; null (reported) when one is not a finite point.
 std::optional<std::vector<b2Vec2>> readPoints(const Json::Value& points, float pixelToMeter);

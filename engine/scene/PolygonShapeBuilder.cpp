@@ -10,7 +10,8 @@
 
 namespace zeph {
 
-std::unique_ptr<b2Shape> buildPolygonShape(const Json::Value& shape, const ShapeContext& context) {
+const b2Shape* buildPolygonShape(const Json::Value& shape, const ShapeContext& context,
+                                 ShapeGeometry& geometry) {
     const Json::Value* points = jsonread::member(shape, "points");
     if (points == nullptr || !points->isArray()) {
         diagnostics() << "Couldn't create fixture, points is no array" << std::endl;
@@ -35,9 +36,9 @@ std::unique_ptr<b2Shape> buildPolygonShape(const Json::Value& shape, const Shape
         reportBeyondPhysicsExtent("points", "shape skipped");
         return nullptr;
     }
-    auto polygon = std::make_unique<b2PolygonShape>();
-    polygon->Set(vertices->data(), static_cast<int32>(vertices->size()));
-    return polygon;
+    b2PolygonShape& polygon = geometry.makePolygon();
+    polygon.Set(vertices->data(), static_cast<int32>(vertices->size()));
+    return &polygon;
 }
 
 } // namespace zeph

@@ -14,8 +14,7 @@ PresentKeys::PresentKeys(const Json::Value& object) {
         }
         const char* nameEnd = nullptr;
         const char* name = it.memberName(&nameEnd);
-        members[count++] = {std::string_view(name, static_cast<std::size_t>(nameEnd - name)),
-                            &*it};
+        members[count++] = {name, static_cast<std::size_t>(nameEnd - name), &*it};
     }
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <json/value.h>
+#include <string>
 #include <string_view>
 
 namespace zeph {
@@ -23,8 +24,10 @@ public:
             return findAmongMany(key);
         }
         for (std::size_t i = 0; i < count; ++i) {
-            if (members[i].name == key) {
-                return members[i].value;
+            const Member& member = members[i];
+            if (member.length == key.size() &&
+                std::char_traits<char>::compare(member.name, key.data(), key.size()) == 0) {
+                return member.value;
             }
         }
         return nullptr;
@@ -33,8 +36,11 @@ public:
 private:
     const Json::Value* findAmongMany(std::string_view key) const;
 
+    // Plain fields, left unset until filled: a body's keys are read hundreds of times a
+    // second while spawning, and clearing sixteen entries would cost more than the search.
     struct Member {
-        std::string_view name;
+        const char* name;
+        std::size_t length;
         const Json::Value* value;
     };
     std::array<Member, 16> members;

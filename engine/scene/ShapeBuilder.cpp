@@ -12,22 +12,22 @@
 
 namespace zeph {
 
-std::unique_ptr<b2Shape> buildShape(const std::string& type, const Json::Value& shape,
-                                    const ShapeContext& context) {
+const b2Shape* buildShape(std::string_view type, const Json::Value& shape,
+                          const ShapeContext& context, ShapeGeometry& geometry) {
     if (type == "box") {
-        return buildBoxShape(shape, context);
+        return buildBoxShape(shape, context, geometry);
     }
     if (type == "polygon") {
-        return buildPolygonShape(shape, context);
+        return buildPolygonShape(shape, context, geometry);
     }
     if (type == "circle") {
-        return buildCircleShape(shape, context);
+        return buildCircleShape(shape, context, geometry);
     }
     if (type == "edge") {
-        return buildEdgeShape(shape, context);
+        return buildEdgeShape(shape, context, geometry);
     }
     if (type == "chain") {
-        return buildChainShape(shape, context);
+        return buildChainShape(shape, context, geometry);
     }
     diagnostics() << "Unknown shape type" << std::endl;
     return nullptr;

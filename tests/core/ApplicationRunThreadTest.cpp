@@ -143,18 +143,23 @@ public:
     std::atomic<std::thread::id>* destroyedOn;
 };
 
-// Hands a render texture in from the logic thread and stops once it has been destroyed.
+// Hands a render texture in from the logic thread once the render thread has drawn a frame
+// (on a busy machine it may start well after the first ticks), and stops once the texture has
+// been destroyed, or after a minute.
 class ReleasingApplication : public Application {
 public:
     void onTick() override {
-        if (++ticks == 3) {
+        ++ticks;
+        if (!handedOver && frameCount.load() > 0) {
+            handedOver = true;
             releaseOnRenderThread(std::make_unique<RecordingTexture>(&destroyedOn));
         }
-        if (destroyedOn.load() != std::thread::id() || ticks > 600) {
+        if (destroyedOn.load() != std::thread::id() || ticks > 3600) {
             running = false;
         }
     }
     std::atomic<std::thread::id> destroyedOn{};
+    bool handedOver = false;
     int ticks = 0;
 };
 

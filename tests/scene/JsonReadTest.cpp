@@ -33,6 +33,33 @@ TEST(JsonRead, PointMember) {
     }
 }
 
+// Arrays made in code may skip indices; a hole reads as null, as indexing the array gives.
+TEST(JsonRead, PointsFromArraysWithHoles) {
+    struct Case {
+        std::vector<Json::ArrayIndex> indices; // each set to its index + 1
+        sf::Vector2f point;
+        const char* message;
+    };
+    const char* wrong = "Key 'p' should be a number, using the default\n";
+    const Case cases[] = {
+        {{0, 1}, {1, 2}, ""},
+        {{0, 1, 2}, {1, 2}, ""},
+        {{1}, {-1, 2}, wrong},
+        {{0, 3}, {1, -2}, wrong},
+        {{2}, {-1, -2}, "Key 'p' should be a number, using the default\n"
+                        "Key 'p' should be a number, using the default\n"},
+    };
+    for (const Case& c : cases) {
+        Json::Value array(Json::arrayValue);
+        for (Json::ArrayIndex index : c.indices) {
+            array[index] = index + 1;
+        }
+        StderrCapture capture;
+        EXPECT_EQ(readPoint(array, "p", {-1, -2}), c.point) << array.toStyledString();
+        EXPECT_EQ(capture.text(), c.message) << array.toStyledString();
+    }
+}
+
 TEST(JsonRead, PointListStopsAtTheFirstElementThatIsNoPoint) {
     std::vector<sf::Vector2f> taken;
     const auto take = [&taken](sf::Vector2f point) {

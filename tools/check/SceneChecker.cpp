@@ -406,13 +406,14 @@ struct SceneChecker::NodeParts {
 };
 
 struct SceneChecker::Outline {
-    std::vector<std::unique_ptr<b2Shape>> shapes; // metres, relative to the body origin
-    b2Transform transform;                        // of the body in the World, at load
-    b2Vec2 origin;                                // the node's origin, metres
+    std::vector<std::unique_ptr<ShapeGeometry>> shapes; // metres, relative to the body origin
+    b2Transform transform;                              // of the body in the World, at load
+    b2Vec2 origin;                                      // the node's origin, metres
     bool originKnown = true;
 
     bool contains(const b2Transform& at, const b2Vec2& point) const {
-        return std::any_of(shapes.begin(), shapes.end(), [&](const std::unique_ptr<b2Shape>& s) {
+        return std::any_of(shapes.begin(), shapes.end(), [&](const auto& geometry) {
+            const b2Shape* s = geometry->get();
             return s->GetType() != b2Shape::e_edge && s->GetType() != b2Shape::e_chain &&
                    s->TestPoint(at, point);
         });
@@ -726,8 +727,9 @@ std::unique_ptr<SceneChecker::Outline> SceneChecker::outlineOf(const NodeParts& 
             }
             const Json::Value& type = shape["type"];
             const std::string name = type.isNull() ? "box" : type.isString() ? type.asString() : "";
-            if (std::unique_ptr<b2Shape> built = buildShape(name, shape, {scale, node.flipped})) {
-                outline->shapes.push_back(std::move(built));
+            auto geometry = std::make_unique<ShapeGeometry>();
+            if (buildShape(name, shape, {scale, node.flipped}, *geometry) != nullptr) {
+                outline->shapes.push_back(std::move(geometry));
             }
         }
     }
@@ -1554,7 +1556,8 @@ void SceneChecker::checkGeometry(const Scope& scope, const std::string& type,
     }
     // Whatever else the engine would refuse, in its own words.
     DiagnosticsCapture capture;
-    const std::unique_ptr<b2Shape> geometry = buildShape(type, shape, {scale, node.flipped});
+    ShapeGeometry built;
+    const b2Shape* geometry = buildShape(type, shape, {scale, node.flipped}, built);
     std::vector<std::string> messages = capture.lines();
     const float density = shape.get("density", 0.f).asFloat();
     if (geometry && mass.affected(density)) {
