@@ -58,6 +58,7 @@ for run in $(seq "$runs"); do
             "$log" | head -n 20 | sed 's/^/    /' || true
     fi
     grep -E '^ticks per second over' "$log" | sed 's/^/    soak: /' || true
+    grep -E '^== \[' "$log" | sed 's/^== /    /' || true
 done
 echo "== $passed of $runs run(s) passed; clone and logs in $work"
 [ "$passed" -eq "$runs" ]

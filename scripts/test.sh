@@ -42,32 +42,36 @@ build() { # dir, extra cmake arguments...
   cmake --build "$dir" -j"$jobs"
 }
 
-echo "== include order of the layers"
+# Each stage's heading says how long the run has taken so far, so that a slow stage shows.
+stage() { echo "== [$((SECONDS / 60)) min $((SECONDS % 60)) s] $*"; }
+
+stage "include order of the layers"
 python3 scripts/check-layers.py
 
-echo "== build and test"
+stage "build and test"
 build build/test
 (cd build/test && ctest --output-on-failure -j"$jobs")
 
-echo "== scene files: zeph-check and the JSON Schema"
+stage "scene files: zeph-check and the JSON Schema"
 build/test/zeph-check assets
 find assets -name '*.json' -print0 | sort -z | xargs -0 python3 scripts/check-schema.py
 python3 scripts/check-schema.py --expect-invalid tests/fixtures/check/schema_broken.json
 
-echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
+stage "AddressSanitizer and UndefinedBehaviorSanitizer"
 build build/asan -DZEPH_SANITIZE=address,undefined
 (cd build/asan && ctest --output-on-failure -j"$jobs")
 
-echo "== ThreadSanitizer"
+stage "ThreadSanitizer"
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DZEPH_WERROR=ON -DZEPH_SANITIZE=thread >/dev/null
 cmake --build build/tsan -j"$jobs" --target zeph_thread_tests
 (cd build/tsan && ctest --output-on-failure -L threads)
 
-echo "== example games against the installed engine"
+stage "example games against the installed engine"
 scripts/build-example.sh
 
-echo "== API reference of the public headers, without a warning"
+stage "API reference of the public headers, without a warning"
 scripts/api-docs.sh
 
-echo "== soak: two minutes of the real game with random input and restarts"
+stage "soak: two minutes of the real game with random input and restarts"
 scripts/soak.sh 2
+stage "passed"
