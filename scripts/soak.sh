@@ -47,12 +47,18 @@ if [ "$strict" -eq 1 ]; then
     frameless_limit=2  # seconds without a frame that fail
     restart_limit=15   # seconds of holding Up and Down before the game must have restarted
     drain_limit=60     # seconds of dashes before the game must be over
+    helper_nice=10     # the display server, the window manager and this script, below the game
+    tool_nice=9        # screenshots and their processing, below those
 else
     mode=default
     least_ticks=30
     frameless_limit=10
     restart_limit=30
     drain_limit=120
+    # On a machine busy with other work at normal priority, helpers below it would hardly run:
+    # the window would not even be mapped. Everything runs at normal priority here.
+    helper_nice=0
+    tool_nice=0
 fi
 if [ $# -ge 2 ]; then
     zeph=$(realpath "$2")
@@ -135,10 +141,10 @@ fail() {
 
 # ----- display, window manager, game
 
-# The display server runs below the game: on two processors its bursts of work (a frame or a
-# screenshot copied at a time) otherwise hold a processor for up to 40 ms and make the logic
-# thread wake late. The logic thread is then the only work at normal priority.
-nice -n 10 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$logs/display" 2>/dev/null &
+# In strict mode the display server runs below the game: on two processors its bursts of work
+# (a frame or a screenshot copied at a time) otherwise hold a processor for up to 40 ms and make
+# the logic thread wake late. The logic thread is then the only work at normal priority.
+nice -n "$helper_nice" Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$logs/display" 2>/dev/null &
 xvfb_pid=$!
 for _ in $(seq 100); do
     [ -s "$logs/display" ] && break
@@ -146,7 +152,7 @@ for _ in $(seq 100); do
 done
 [ -s "$logs/display" ] || fail "the virtual display did not start"
 export DISPLAY=":$(head -n 1 "$logs/display")"
-nice -n 10 openbox >/dev/null 2>&1 &
+nice -n "$helper_nice" openbox >/dev/null 2>&1 &
 wm_pid=$!
 for _ in $(seq 100); do
     wmctrl -m >/dev/null 2>&1 && break
@@ -161,9 +167,9 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 zeph_pid=$!
 started=$SECONDS
 started_micros=${EPOCHREALTIME/./}
-# The script's own work (xdotool, screenshots) runs below the game and the display server, so
-# that it measures the game rather than competing with it for the processors.
-renice -n 10 -p $$ >/dev/null
+# In strict mode the script's own work (xdotool, screenshots) runs below the game and the
+# display server, so that it measures the game rather than competing with it for the processors.
+renice -n "$helper_nice" -p $$ >/dev/null
 
 title_pattern='^Zeph - Title tbd   ([0-9]+) FPS ([0-9]+) TPS$'
 window=
@@ -309,7 +315,7 @@ pause() { # tenths of a second
 pixels_where() { # file, region WxH+X+Y, condition
     local left top
     IFS='+' read -r _ left top <<<"$2"
-    nice -n 9 convert "$1" -crop "$2" +repage -sample 25% -depth 8 txt:- | awk -F'[,:() ]+' \
+    nice -n "$tool_nice" convert "$1" -crop "$2" +repage -sample 25% -depth 8 txt:- | awk -F'[,:() ]+' \
         -v left="$left" -v top="$top" "
         NR > 1 { r = \$3; g = \$4; b = \$5; if ($3) { sx += \$1; sy += \$2; n++ } }
         END { if (n > 0) printf \"%d %d %d\\n\", n, left + 4 * sx / n, top + 4 * sy / n; else print \"0 -1 -1\" }"
@@ -320,7 +326,7 @@ game_over_shown() {
     local count
     # A window that has just gone can leave import waiting: the game is checked first.
     check
-    nice -n 9 timeout 10 import -window "$window" "$logs/shot.png" 2>/dev/null || return 1
+    nice -n "$tool_nice" timeout 10 import -window "$window" "$logs/shot.png" 2>/dev/null || return 1
     read -r count _ < <(pixels_where "$logs/shot.png" 400x100+312+380 \
         'r < 70 && g < 60 && b > 45 && b < 110 && b > r + 15')
     [ "$count" -ge 120 ]
