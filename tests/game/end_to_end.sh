@@ -160,17 +160,44 @@ eventually 60 start_drawn || {
 }
 echo "start: $colours colours, creature at ($x0, $y0)"
 
+# Left alone the creature sinks, so a few seconds of A or D on a slow machine can take it out of
+# sight below. This holds W a second at a time until it is in the upper part of the view again: a
+# shorter pulse lifts it less than it sinks while the screenshot is taken. On a slow machine a
+# screenshot can be a second behind, and the pulses may carry it out of sight above; then it is
+# left to sink back into view.
+last_seen_y=
+lifted() { # screenshot name
+    local found count y
+    found=$(shoot_creature "$1")
+    read -r count _ y <<<"$found"
+    if [ "$count" -ge 8 ]; then
+        last_seen_y=$y
+        [ "$y" -le 360 ] && return 0
+    elif [ -n "$last_seen_y" ] && [ "$last_seen_y" -lt 288 ]; then
+        return 1
+    fi
+    hold 1 w
+    return 1
+}
+
 # Holds a key in steps of two seconds until the creature has moved at least 60 pixels from where
 # it was, at most five steps: a busy machine runs fewer ticks a second, and each tick moves the
-# creature the same. Sets n, x and y to what the last screenshot shows.
+# creature the same. Sets n, x and y to what the last screenshot shows. Before each step of a
+# sideways push the creature is lifted back into view (W does not move it sideways).
 push() { # key, screenshot name, axis (x or y), direction (1 or -1), coordinate before
     local key=$1 file=$2 axis=$3 direction=$4 before=$5
     for _ in 1 2 3 4 5; do
+        if [ "$axis" = x ]; then
+            eventually 60 lifted "$file" || fail "the creature could not be lifted back into view before holding $key (last seen at y ${last_seen_y:-none})"
+        fi
         hold 2 "$key"
         read -r n x y < <(shoot_creature "$file")
-        [ "$n" -ge 8 ] || return 0
         if [ "$axis" = x ]; then
+            # Out of sight below: the next step lifts it first.
+            [ "$n" -ge 8 ] || continue
             [ $(((x - before) * direction)) -lt 60 ] || return 0
+        elif [ "$n" -lt 8 ]; then
+            return 0
         else
             [ $(((y - before) * direction)) -lt 60 ] || return 0
         fi
@@ -192,9 +219,6 @@ n2=$n x2=$x y2=$y
 [ $((x2 - x1)) -ge 60 ] || fail "holding D moved the creature from x $x1 to $x2 only"
 echo "after D: creature at ($x2, $y2)"
 
-# Back up a little first, so that the creature does not sink out of sight while A is held.
-hold 1.5 w
-read -r _ x2 _ < <(shoot_creature before_left.png)
 push a left.png x -1 "$x2"
 n3=$n x3=$x y3=$y
 [ "$n3" -ge 8 ] || fail "the creature is lost after holding A"
