@@ -138,6 +138,23 @@ shoot_creature() { # file name; prints "count x y"
     echo "$found"
 }
 
+# The dark violet of the pause and game-over panels.
+panel_violet='r < 70 && g < 60 && b > 45 && b < 110 && b > r + 15'
+# The game-over panel reaches higher than the pause panel, and is dimmed (no longer this violet)
+# while the game is paused: violet in this strip means the game is over and not paused.
+game_over_shown() { # file name of a screenshot already taken
+    local count
+    read -r count _ < <(pixels_where "$1" 360x16+332+156 "$panel_violet")
+    [ "$count" -ge 150 ]
+}
+# Without pick-ups a game's energy lasts about half a minute of play, and on a slow machine the
+# steering below may take longer: holding Up and Down together starts a new game.
+new_game() {
+    echo "the game is over (its energy ran out): holding Up and Down for a new one"
+    hold 1 Up Down
+    restarted=1
+}
+
 hold() { # seconds, keys...
     local seconds=$1
     shift
@@ -166,12 +183,19 @@ echo "start: $colours colours, creature at ($x0, $y0)"
 # screenshot can be a second behind, and the pulses may carry it out of sight above; then it is
 # left to sink back into view.
 last_seen_y=
+lifted_x=
+restarted=
 lifted() { # screenshot name
-    local found count y
+    local found count x y
     found=$(shoot_creature "$1")
-    read -r count _ y <<<"$found"
+    if game_over_shown "$1"; then
+        new_game
+        return 1
+    fi
+    read -r count x y <<<"$found"
     if [ "$count" -ge 8 ]; then
         last_seen_y=$y
+        lifted_x=$x
         [ "$y" -le 360 ] && return 0
     elif [ -n "$last_seen_y" ] && [ "$last_seen_y" -lt 288 ]; then
         return 1
@@ -182,13 +206,22 @@ lifted() { # screenshot name
 
 # Holds a key in steps of two seconds until the creature has moved at least 60 pixels from where
 # it was, at most five steps: a busy machine runs fewer ticks a second, and each tick moves the
-# creature the same. Sets n, x and y to what the last screenshot shows. Before each step of a
-# sideways push the creature is lifted back into view (W does not move it sideways).
+# creature the same. Sets n, x and y to what the last screenshot shows, and pushed_from to the
+# coordinate the move counts from (where a new game placed the creature, if one started).
+# Before each step of a sideways push the creature is lifted back into view (W does not move it
+# sideways).
 push() { # key, screenshot name, axis (x or y), direction (1 or -1), coordinate before
     local key=$1 file=$2 axis=$3 direction=$4 before=$5
+    pushed_from=$before
     for _ in 1 2 3 4 5; do
         if [ "$axis" = x ]; then
             eventually 60 lifted "$file" || fail "the creature could not be lifted back into view before holding $key (last seen at y ${last_seen_y:-none})"
+            # A new game starts the creature elsewhere: the move counts from there.
+            if [ -n "$restarted" ]; then
+                before=$lifted_x
+                pushed_from=$before
+                restarted=
+            fi
         fi
         hold 2 "$key"
         read -r n x y < <(shoot_creature "$file")
@@ -216,13 +249,13 @@ echo "after W: creature at ($x1, $y1)"
 push d play.png x 1 "$x1"
 n2=$n x2=$x y2=$y
 [ "$n2" -ge 8 ] || fail "the creature is lost after holding D"
-[ $((x2 - x1)) -ge 60 ] || fail "holding D moved the creature from x $x1 to $x2 only"
+[ $((x2 - pushed_from)) -ge 60 ] || fail "holding D moved the creature from x $pushed_from to $x2 only"
 echo "after D: creature at ($x2, $y2)"
 
 push a left.png x -1 "$x2"
 n3=$n x3=$x y3=$y
 [ "$n3" -ge 8 ] || fail "the creature is lost after holding A"
-[ $((x2 - x3)) -ge 60 ] || fail "holding A moved the creature from x $x2 to $x3 only"
+[ $((pushed_from - x3)) -ge 60 ] || fail "holding A moved the creature from x $pushed_from to $x3 only"
 echo "after A: creature at ($x3, $y3)"
 cmp -s "$work/start.png" "$work/left.png" && fail "the game did not change between screenshots"
 
@@ -232,7 +265,7 @@ brightness() { # file name, region WxH+X+Y
 }
 # Pixels of the pause panel's dark violet in the middle of the window.
 panel_pixels() { # file name
-    pixels_where "$1" 360x40+332+200 'r < 70 && g < 60 && b > 45 && b < 110 && b > r + 15' | cut -d' ' -f1
+    pixels_where "$1" 360x40+332+200 "$panel_violet" | cut -d' ' -f1
 }
 # Pixels of a region that are not black (the bars beside a letterboxed scene are).
 lit_pixels() { # file name, region
@@ -241,13 +274,15 @@ lit_pixels() { # file name, region
 find_window() {
     xdotool search --name '^Zeph - Title tbd' 2>/dev/null | tail -n 1 || true
 }
+# The pause panel covers the middle; the game-over panel covers it too, so each check also looks
+# above it, where only the game-over panel reaches. A game may end while the test runs.
 panel_shown() { # file name
     shot "$1"
-    [ "$(panel_pixels "$1")" -ge 300 ]
+    [ "$(panel_pixels "$1")" -ge 300 ] && ! game_over_shown "$1"
 }
 panel_gone() { # file name
     shot "$1"
-    [ "$(panel_pixels "$1")" -lt 100 ]
+    [ "$(panel_pixels "$1")" -lt 100 ] || game_over_shown "$1"
 }
 window_is() { # geometry WxH; also sets window to the game's newest window
     window=$(find_window)
@@ -306,7 +341,8 @@ xdotool windowmove --sync "$window" 0 0
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
 shot windowed_again.png
 # The focus moving to the new windows does not count as the player leaving: no pause.
-[ "$(panel_pixels windowed_again.png)" -lt 100 ] || fail "going full screen and back paused the game"
+[ "$(panel_pixels windowed_again.png)" -lt 100 ] || game_over_shown windowed_again.png ||
+    fail "going full screen and back paused the game"
 echo "F11 again: window $geometry, still playing"
 
 # A wider window: the scene keeps its shape, with black bars left and right.
@@ -331,7 +367,7 @@ if [ -n "$shots" ]; then
         hold 1 Left Up
         shot gameover.png
         # The game-over panel's dark violet, over the middle of the window.
-        read -r panel _ < <(pixels_where gameover.png 400x100+312+380 'r < 70 && g < 60 && b > 45 && b < 110 && b > r + 15')
+        read -r panel _ < <(pixels_where gameover.png 400x100+312+380 "$panel_violet")
         [ "$panel" -ge 120 ] && break
     done
     echo "game over screenshot saved"
