@@ -4,7 +4,6 @@
 #include "engine/scene/BodyBuilder.h"
 #include "engine/scene/Diagnostics.h"
 #include "engine/scene/JsonRead.h"
-#include "engine/scene/NodeBlockCache.h"
 #include "engine/scene/NodeDestroyListener.h"
 #include "engine/scene/PhysicsGuards.h"
 #include "engine/scene/PresentKeys.h"
@@ -42,39 +41,23 @@ inline bool sameBits(const b2Body& body, float scale, const SyncedState& synced)
 
 Node::Node(World* world) : world(world) {}
 
-namespace {
-// What Node::operator new keeps just before a node: its block and the block's size.
-struct NodeBlockHeader {
-    void* block;
-    std::size_t size;
-};
-} // namespace
-
 void* Node::operator new(std::size_t size, std::align_val_t alignment) {
     const std::size_t align = static_cast<std::size_t>(alignment);
-    // Room for the header just before the node, and for the alignment.
-    const std::size_t extra = sizeof(NodeBlockHeader) + align - 1;
-    if (size > SIZE_MAX - extra) {
+    // Room for the block's own address just before the node, and for the alignment.
+    const std::size_t extra = sizeof(void*) + align - 1;
+    void* block = size <= SIZE_MAX - extra ? std::malloc(size + extra) : nullptr;
+    if (block == nullptr) {
         throw std::bad_alloc();
     }
-    const std::size_t blockSize = size + extra;
-    void* block = NodeBlockCache::take(blockSize);
-    if (block == nullptr && (block = std::malloc(blockSize)) == nullptr) {
-        throw std::bad_alloc();
-    }
-    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block) + sizeof(NodeBlockHeader);
-    auto* node = reinterpret_cast<NodeBlockHeader*>((start + align - 1) & ~(align - 1));
-    node[-1] = {block, blockSize};
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block) + sizeof(void*);
+    void** node = reinterpret_cast<void**>((start + align - 1) & ~(align - 1));
+    node[-1] = block;
     return node;
 }
 
 void Node::operator delete(void* node, std::align_val_t) noexcept {
-    if (node == nullptr) {
-        return;
-    }
-    const NodeBlockHeader header = static_cast<NodeBlockHeader*>(node)[-1];
-    if (!NodeBlockCache::keep(header.block, header.size)) {
-        std::free(header.block);
+    if (node != nullptr) {
+        std::free(static_cast<void**>(node)[-1]);
     }
 }
 

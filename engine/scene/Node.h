@@ -49,9 +49,7 @@ public:
 
     // Nodes are aligned to a cache line (see `active`). The C library's aligned allocation
     // costs several times a plain one, and scenes make and delete nodes by the thousand, so
-    // a node takes a plain block a little larger and is placed on the line inside it. A
-    // deleted node's block is kept by the deleting thread for its next node of that size (a
-    // few megabytes at most, freed when the thread ends; not in sanitizer builds).
+    // a node takes a plain block a little larger and is placed on the line inside it.
     static void* operator new(std::size_t size, std::align_val_t alignment);
     // Frees a block from the operator new above.
     static void operator delete(void* node, std::align_val_t alignment) noexcept;
