@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
     bool quick = false;
     // "--only NAME" runs one part (tick, frame, build, lights, game), for profiling; "spread"
     // runs the game's tick with 5,000 objects dropped over 60 ticks alone; "world" the build
-    // and deletion of a World of 1,000 boxes without a window alone.
+    // and deletion of a World of 1,000 boxes without a window alone; "world-parts" that beside
+    // its two parts (the nodes and bodies made in code, and one read of the description).
     std::string only;
     for (int i = 1; i < argc; ++i) {
         quick = quick || std::strcmp(argv[i], "--quick") == 0;
@@ -71,14 +72,20 @@ int main(int argc, char** argv) {
             }
         }
     }
-    if (runs("build") || only == "world") {
+    if (runs("build") || only == "world" || only == "world-parts") {
         // Before the application's window: no graphics context exists yet.
         report(compareWorldLifetime(1000, quick));
     }
-    if (only == "world") {
-        // Alone, it runs without a display: nothing below is needed.
-        std::printf("identical %s %s\n", results.back().name.c_str(),
-                    results.back().identical ? "yes" : "NO");
+    if (only == "world-parts") {
+        for (Comparison& part : compareWorldParts(1000, quick)) {
+            report(std::move(part));
+        }
+    }
+    if (only == "world" || only == "world-parts") {
+        // Alone, these run without a display: nothing below is needed.
+        for (const Comparison& c : results) {
+            std::printf("identical %s %s\n", c.name.c_str(), c.identical ? "yes" : "NO");
+        }
         return 0;
     }
     Application application;

@@ -140,6 +140,16 @@ Json::Value boxDescription() {
     return box;
 }
 
+// Replaces `copy` with a fresh copy of `source`, as a load gets a description fresh from its
+// file (loaders may change what they are given); not timed. The old copy is released before the
+// new one is made, so that the new one takes the memory it gave back: released after it, its
+// thousands of small blocks would wait in the allocator's free lists, and the next large
+// allocation (the World) would pay for merging them, a cost of this set-up, not of the engine.
+void copyAfresh(const Json::Value& source, Json::Value& copy) {
+    copy = Json::Value();
+    copy = source;
+}
+
 void writeJson(const std::string& path, const Json::Value& value) {
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "  ";
@@ -204,18 +214,11 @@ Comparison compareBuild(int boxes, bool quick) {
 Comparison compareWorldLifetime(int boxes, bool quick) {
     const Json::Value scene = boxScene(boxes, "");
     // Both sides make their world, fill it and delete it again: a World's own cost (and any
-    // graphics resource it would make) counts, not only its boxes'. Copying the description
-    // is not timed. The description the last round used up is released before the copy is
-    // made, so that the copy takes the memory it gave back: released after it, its thousands
-    // of small blocks would wait in the allocator's free lists, and the next large allocation
-    // (the World) would pay for merging them, a cost of this set-up, not of the engine.
+    // graphics resource it would make) counts, not only its boxes'.
     Json::Value children;
     std::size_t engineBodies = 0;
     std::size_t bareBodies = 0;
-    auto prepare = [&] {
-        children = Json::Value();
-        children = scene["children"];
-    };
+    auto prepare = [&] { copyAfresh(scene["children"], children); };
     auto engine = [&] { engineBodies = buildEngineWorld(children); };
     auto bare = [&] { bareBodies = buildBareWorld(boxes); };
     Comparison result = interleaved(
@@ -224,6 +227,29 @@ Comparison compareWorldLifetime(int boxes, bool quick) {
         engineBodies == bareBodies && engineBodies == static_cast<std::size_t>(boxes);
     result.bareDescription = "b2World, CreateBody + CreateFixture, delete";
     return result;
+}
+
+std::vector<Comparison> compareWorldParts(int boxes, bool quick) {
+    const Json::Value scene = boxScene(boxes, "");
+    const int rounds = quick ? 40 : 150;
+    std::size_t engineBodies = 0;
+    auto bare = [&] { buildBareWorld(boxes); };
+    Comparison code = interleaved(
+        "world-" + std::to_string(boxes) + "-code", rounds, [] {},
+        [&] { engineBodies = buildCodeWorld(boxes); }, [] {}, bare);
+    code.identical = engineBodies == static_cast<std::size_t>(boxes);
+    code.bareDescription = "b2World, CreateBody + CreateFixture, delete";
+
+    // Set up as world-N is.
+    Json::Value children;
+    std::size_t read = 0;
+    auto prepare = [&] { copyAfresh(scene["children"], children); };
+    Comparison reading = interleaved(
+        "world-" + std::to_string(boxes) + "-read", rounds, prepare,
+        [&] { read = readEveryValue(children); }, [] {}, bare);
+    reading.identical = read > 0 && read == readEveryValue(scene["children"]);
+    reading.bareDescription = code.bareDescription;
+    return {code, reading};
 }
 
 Comparison compareBuildInclude(int boxes, bool quick, const std::string& directory) {

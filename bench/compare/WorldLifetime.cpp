@@ -21,19 +21,61 @@ std::size_t buildBareWorld(int boxes) {
     return static_cast<std::size_t>(world->GetBodyCount());
 }
 
+std::size_t buildCodeWorld(int boxes) {
+    auto world = std::make_unique<World>(nullptr);
+    for (int i = 0; i < boxes; ++i) {
+        auto* node = new Node(world.get());
+        world->addChild(node);
+        node->body = addBareBox(*world->physics, i, reinterpret_cast<uintptr_t>(node));
+    }
+    return static_cast<std::size_t>(world->physics->GetBodyCount());
+}
+
+namespace {
+
+std::size_t readValue(const Json::Value& value) {
+    std::size_t read = 0;
+    if (value.isObject() || value.isArray()) {
+        const auto end = value.end();
+        for (auto it = value.begin(); it != end; ++it) {
+            read += readValue(*it);
+        }
+    } else if (value.isNumeric()) {
+        read += value.asFloat() != 0.f ? 1 : 2;
+    } else if (value.isString()) {
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        read += value.getString(&begin, &end) ? static_cast<std::size_t>(end - begin) : 0;
+    }
+    return read;
+}
+
+} // namespace
+
+// Not itself recursive, so that callgrind's inclusive count of it is the whole read.
+std::size_t readEveryValue(const Json::Value& description) {
+    return readValue(description);
+}
+
+b2Body* addBareBox(b2World& world, int i, uintptr_t userData) {
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.position.Set(pixelsToMetres(static_cast<float>((i % 40) * 25), kDefaultPixelToMeter),
+                     pixelsToMetres(static_cast<float>((i / 40) * 25), kDefaultPixelToMeter));
+    def.userData.pointer = userData;
+    b2Body* body = world.CreateBody(&def);
+    b2PolygonShape shape;
+    const float half = pixelsToMetres(20 * 0.5f, kDefaultPixelToMeter);
+    shape.SetAsBox(half, half, b2Vec2(0.f, 0.f), 0.f);
+    b2FixtureDef fixture;
+    fixture.shape = &shape;
+    fixture.density = 1.f;
+    body->CreateFixture(&fixture);
+    return body;
+}
+
 void addBareBoxes(b2World& world, int boxes) {
     for (int i = 0; i < boxes; ++i) {
-        b2BodyDef def;
-        def.type = b2_dynamicBody;
-        def.position.Set(pixelsToMetres(static_cast<float>((i % 40) * 25), kDefaultPixelToMeter),
-                         pixelsToMetres(static_cast<float>((i / 40) * 25), kDefaultPixelToMeter));
-        b2Body* body = world.CreateBody(&def);
-        b2PolygonShape shape;
-        const float half = pixelsToMetres(20 * 0.5f, kDefaultPixelToMeter);
-        shape.SetAsBox(half, half, b2Vec2(0.f, 0.f), 0.f);
-        b2FixtureDef fixture;
-        fixture.shape = &shape;
-        fixture.density = 1.f;
-        body->CreateFixture(&fixture);
+        addBareBox(world, i, 0);
     }
 }
