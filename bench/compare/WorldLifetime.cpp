@@ -6,6 +6,7 @@
 
 #include <box2d/box2d.h>
 #include <memory>
+#include <vector>
 
 using namespace zeph;
 
@@ -31,30 +32,30 @@ std::size_t buildCodeWorld(int boxes) {
     return static_cast<std::size_t>(world->physics->GetBodyCount());
 }
 
-namespace {
-
-std::size_t readValue(const Json::Value& value) {
+// Depth first, with a stack of its own rather than recursion, so that callgrind's inclusive
+// count of it is the whole read.
+std::size_t readEveryValue(const Json::Value& description) {
     std::size_t read = 0;
-    if (value.isObject() || value.isArray()) {
-        const auto end = value.end();
-        for (auto it = value.begin(); it != end; ++it) {
-            read += readValue(*it);
+    std::vector<const Json::Value*> pending{&description};
+    while (!pending.empty()) {
+        const Json::Value& value = *pending.back();
+        pending.pop_back();
+        if (value.isObject() || value.isArray()) {
+            const auto end = value.end();
+            for (auto it = value.begin(); it != end; ++it) {
+                pending.push_back(&*it);
+            }
+        } else if (value.isNumeric()) {
+            read += value.asFloat() != 0.f ? 1 : 2;
+        } else if (value.isString()) {
+            const char* begin = nullptr;
+            const char* stringEnd = nullptr;
+            read += value.getString(&begin, &stringEnd)
+                        ? static_cast<std::size_t>(stringEnd - begin)
+                        : 0;
         }
-    } else if (value.isNumeric()) {
-        read += value.asFloat() != 0.f ? 1 : 2;
-    } else if (value.isString()) {
-        const char* begin = nullptr;
-        const char* end = nullptr;
-        read += value.getString(&begin, &end) ? static_cast<std::size_t>(end - begin) : 0;
     }
     return read;
-}
-
-} // namespace
-
-// Not itself recursive, so that callgrind's inclusive count of it is the whole read.
-std::size_t readEveryValue(const Json::Value& description) {
-    return readValue(description);
 }
 
 b2Body* addBareBox(b2World& world, int i, uintptr_t userData) {
