@@ -203,13 +203,18 @@ void Level::showBestScore(bool newBest) {
         text->setText("Best: " + best);
     }
     Node* over = ui->findChild("over");
-    if (auto* text = dynamic_cast<TextNode*>(over ? over->findChild("best") : nullptr)) {
-        std::string shown = newBest ? "New best score: " + best : "Best score: " + best;
-        const auto* game = dynamic_cast<const GameApplication*>(application);
-        if (game != nullptr && game->offersWatching()) {
-            shown += "\nPress R to watch this game";
+    if (over == nullptr) {
+        return;
+    }
+    if (auto* text = dynamic_cast<TextNode*>(over->findChild("best"))) {
+        text->setText(newBest ? "New best score: " + best : "Best score: " + best);
+    }
+    // A line of its own, so that the panel's lines keep their places whether it shows or not.
+    const auto* game = dynamic_cast<const GameApplication*>(application);
+    if (game != nullptr && game->offersWatching()) {
+        if (auto* text = dynamic_cast<TextNode*>(over->findChild("watch"))) {
+            text->setText("Press R to watch this game");
         }
-        text->setText(shown);
     }
 }
 

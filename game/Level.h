@@ -102,7 +102,8 @@ private:
     void spawnObject(const std::string& file, UniformRandom& xRandom, UniformRandom& angleRandom);
     void readSpawnTable(const Json::Value& objects);
     void showScore();
-    // Shows the best score in the ui's "best" text and in the "over" display's "best" text.
+    // Shows the best score in the ui's "best" text and in the "over" display's "best" text, and
+    // the key that watches the game in the "over" display's "watch" text when it is offered.
     void showBestScore(bool newBest);
     void recordScore();
     bool bestShown = false;

@@ -1,9 +1,12 @@
 #include "engine/core/Application.h"
-#include "game/GameNodeType.h"
 #include "engine/core/World.h"
+#include "engine/nodes/SpriteNode.h"
+#include "engine/nodes/TextNode.h"
 #include "engine/scene/JsonFiles.h"
 #include "engine/scene/NodeFactory.h"
 #include "engine/scene/NodeType.h"
+#include "game/GameApplication.h"
+#include "game/GameNodeType.h"
 #include "game/GameNodeTypes.h"
 #include "game/Level.h"
 #include "support/TestSupport.h"
@@ -14,6 +17,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <stdlib.h>
 #include <string>
 #include <vector>
 
@@ -104,6 +108,74 @@ TEST_F(ShippedLevelTest, HasEveryNodeTheGameLooksUp) {
     EXPECT_FALSE(death->active);
     EXPECT_NE(player->findChild("guide"), nullptr);
     EXPECT_EQ(capture.text(), "");
+}
+
+// Where a node's text is drawn, with `margin` pixels added on every side.
+sf::FloatRect drawnBounds(TextNode& node, float margin) {
+    node.layOut();
+    sf::FloatRect bounds = node.getTransform().transformRect(node.text.getGlobalBounds());
+    bounds.left -= margin;
+    bounds.top -= margin;
+    bounds.width += 2 * margin;
+    bounds.height += 2 * margin;
+    return bounds;
+}
+
+// The game-over panel as a player sees it after a long game with a new best score, with the key
+// that watches the game offered: every line of text lies inside the panel's picture, at least
+// four pixels clear of every other line.
+TEST(ShippedGameOverPanel, EveryLineFitsThePanelClearOfTheOthers) {
+    registerGameNodeTypes();
+    WorkingDirectory repositoryRoot{ZEPH_SOURCE_DIR};
+    char pattern[] = "/tmp/zeph-panel-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    {
+        GameApplication game(nullptr, Application::Display::Headless);
+        game.bestScore = BestScore(folder);
+        game.keepReplays(folder);
+        ASSERT_TRUE(game.offersWatching());
+        std::unique_ptr<Level> level(loadLevel(&game, Level::kSceneFile));
+        ASSERT_NE(level, nullptr);
+        level->addScore(9999999);
+        level->gameOver = true;
+        level->update(Application::step);
+
+        Node* over = level->ui->findChild("over");
+        ASSERT_NE(over, nullptr);
+        auto* best = dynamic_cast<TextNode*>(over->findChild("best"));
+        auto* watch = dynamic_cast<TextNode*>(over->findChild("watch"));
+        ASSERT_NE(best, nullptr);
+        ASSERT_NE(watch, nullptr);
+        EXPECT_EQ(best->text.getString().toAnsiString(), "New best score: 9999999");
+        EXPECT_EQ(watch->text.getString().toAnsiString(), "Press R to watch this game");
+
+        const SpriteNode* panel = nullptr;
+        std::vector<TextNode*> lines;
+        for (Node* child : over->children) {
+            if (auto* text = dynamic_cast<TextNode*>(child)) {
+                lines.push_back(text);
+            } else if (auto* sprite = dynamic_cast<SpriteNode*>(child)) {
+                panel = sprite;
+            }
+        }
+        ASSERT_NE(panel, nullptr);
+        ASSERT_EQ(lines.size(), 4u);
+        const sf::FloatRect picture(panel->getPosition(), panel->size);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::string name = lines[i]->text.getString().toAnsiString();
+            const sf::FloatRect drawn = drawnBounds(*lines[i], 0);
+            EXPECT_TRUE(picture.contains(drawn.left, drawn.top) &&
+                        picture.contains(drawn.left + drawn.width, drawn.top + drawn.height))
+                << '"' << name << "\" leaves the panel";
+            for (std::size_t j = i + 1; j < lines.size(); ++j) {
+                EXPECT_FALSE(drawnBounds(*lines[i], 2).intersects(drawnBounds(*lines[j], 2)))
+                    << '"' << name << "\" and \"" << lines[j]->text.getString().toAnsiString()
+                    << "\" overlap";
+            }
+        }
+    }
+    std::filesystem::remove_all(folder);
 }
 
 // The particle systems build their pieces from these files: each must be a node with a body
