@@ -140,6 +140,9 @@ Json::Value boxDescription() {
     return box;
 }
 
+// What the bare side of world-N and of its parts does.
+const char* const bareWorldDescription = "b2World, CreateBody + CreateFixture, delete";
+
 // Replaces `copy` with a fresh copy of `source`, as a load gets a description fresh from its
 // file (loaders may change what they are given); not timed. The old copy is released before the
 // new one is made, so that the new one takes the memory it gave back: released after it, its
@@ -225,7 +228,7 @@ Comparison compareWorldLifetime(int boxes, bool quick) {
         "world-" + std::to_string(boxes), quick ? 40 : 150, prepare, engine, [] {}, bare);
     result.identical =
         engineBodies == bareBodies && engineBodies == static_cast<std::size_t>(boxes);
-    result.bareDescription = "b2World, CreateBody + CreateFixture, delete";
+    result.bareDescription = bareWorldDescription;
     return result;
 }
 
@@ -238,7 +241,7 @@ std::vector<Comparison> compareWorldParts(int boxes, bool quick) {
         "world-" + std::to_string(boxes) + "-code", rounds, [] {},
         [&] { engineBodies = buildCodeWorld(boxes); }, [] {}, bare);
     code.identical = engineBodies == static_cast<std::size_t>(boxes);
-    code.bareDescription = "b2World, CreateBody + CreateFixture, delete";
+    code.bareDescription = bareWorldDescription;
 
     // Set up as world-N is.
     Json::Value children;
@@ -248,7 +251,7 @@ std::vector<Comparison> compareWorldParts(int boxes, bool quick) {
         "world-" + std::to_string(boxes) + "-read", rounds, prepare,
         [&] { read = readEveryValue(children); }, [] {}, bare);
     reading.identical = read > 0 && read == readEveryValue(scene["children"]);
-    reading.bareDescription = code.bareDescription;
+    reading.bareDescription = bareWorldDescription;
     return {code, reading};
 }
 
