@@ -2,9 +2,9 @@
 
 #include "engine/core/KeyNames.h"
 #include "engine/core/UserDirectories.h"
-#include "engine/editor/FileReplace.h"
 #include "engine/scene/Diagnostics.h"
 #include "engine/scene/FileCheck.h"
+#include "engine/scene/FileReplace.h"
 
 #include <cerrno>
 #include <cmath>

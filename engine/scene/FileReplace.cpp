@@ -1,4 +1,4 @@
-#include "engine/editor/FileReplace.h"
+#include "engine/scene/FileReplace.h"
 
 #include <cerrno>
 #include <csignal>
@@ -15,9 +15,9 @@ namespace zeph {
 namespace {
 
 // Writes all of `content`, going on after partial writes and interruptions.
-bool writeAll(int fd, const std::string& content) {
-    const char* next = content.data();
-    std::size_t left = content.size();
+bool writeAll(int fd, const void* data, std::size_t size) {
+    const char* next = static_cast<const char*>(data);
+    std::size_t left = size;
     while (left > 0) {
         const ssize_t written = ::write(fd, next, left);
         if (written < 0 && errno == EINTR) {
@@ -64,22 +64,6 @@ private:
     sigset_t previous{};
     bool held = false;
 };
-
-// Content, flushed to the disk, then closed; the file descriptor is closed either way.
-bool writeAndClose(int fd, const std::string& content) {
-    bool written = false;
-    {
-        const FileSizeSignalHold hold;
-        written = writeAll(fd, content) && ::fsync(fd) == 0;
-    }
-    if (!written) {
-        const int error = errno;
-        ::close(fd);
-        errno = error;
-        return false;
-    }
-    return ::close(fd) == 0;
-}
 
 std::string folderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -136,28 +120,119 @@ int createUniqueFile(const std::string& prefix, std::string& name) {
 
 } // namespace
 
+ReplacementFile::~ReplacementFile() {
+    if (inPlace) {
+        close();
+    } else {
+        discard();
+    }
+}
+
+FileReplaceResult ReplacementFile::create(const std::string& path) {
+    if (isOpen()) {
+        close();
+    }
+    target = path;
+    inPlace = false;
+    descriptor = createUniqueFile(replacementPrefix(path), temporary);
+    if (descriptor < 0) {
+        temporary.clear();
+        return failure(FileReplaceStep::create);
+    }
+    return {};
+}
+
+FileReplaceResult ReplacementFile::append(const void* data, std::size_t size) {
+    if (!isOpen()) {
+        errno = EBADF;
+        return failure(FileReplaceStep::write);
+    }
+    unsynced = true;
+    const FileSizeSignalHold hold;
+    if (!writeAll(descriptor, data, size)) {
+        return failure(FileReplaceStep::write);
+    }
+    return {};
+}
+
+FileReplaceResult ReplacementFile::putInPlace() {
+    if (!isOpen()) {
+        errno = EBADF;
+        return failure(FileReplaceStep::rename);
+    }
+    if (inPlace) {
+        return {};
+    }
+    if (::fsync(descriptor) != 0) {
+        const FileReplaceResult result = failure(FileReplaceStep::write);
+        discard();
+        return result;
+    }
+    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+        const FileReplaceResult result = failure(FileReplaceStep::rename);
+        discard();
+        return result;
+    }
+    inPlace = true;
+    unsynced = false;
+    temporary.clear();
+    syncFolder(folderOf(target));
+    return {};
+}
+
+FileReplaceResult ReplacementFile::close() {
+    if (!isOpen()) {
+        return {};
+    }
+    if (!inPlace) {
+        discard();
+        return {};
+    }
+    // What was appended after the rename goes to the disk before the file counts as written.
+    const bool synced = !unsynced || ::fsync(descriptor) == 0;
+    const int syncError = errno;
+    const bool closed = ::close(descriptor) == 0;
+    descriptor = -1;
+    inPlace = false;
+    unsynced = false;
+    if (!synced) {
+        errno = syncError;
+    }
+    return synced && closed ? FileReplaceResult{} : failure(FileReplaceStep::write);
+}
+
+void ReplacementFile::discard() {
+    if (descriptor >= 0) {
+        ::close(descriptor);
+        descriptor = -1;
+    }
+    if (!temporary.empty()) {
+        ::unlink(temporary.c_str());
+        temporary.clear();
+    }
+}
+
 std::string replacementPrefix(const std::string& path) {
     return path + ".tmp-";
 }
 
 FileReplaceResult replaceFile(const std::string& path, const std::string& content) {
-    std::string temporary;
-    const int fd = createUniqueFile(replacementPrefix(path), temporary);
-    if (fd < 0) {
-        return failure(FileReplaceStep::create);
+    return replaceFile(path, content.data(), content.size());
+}
+
+FileReplaceResult replaceFile(const std::string& path, const void* data, std::size_t size) {
+    ReplacementFile file;
+    FileReplaceResult result = file.create(path);
+    if (result.ok()) {
+        result = file.append(data, size);
     }
-    if (!writeAndClose(fd, content)) {
-        const FileReplaceResult result = failure(FileReplaceStep::write);
-        ::unlink(temporary.c_str());
-        return result;
+    if (result.ok()) {
+        result = file.putInPlace();
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        const FileReplaceResult result = failure(FileReplaceStep::rename);
-        ::unlink(temporary.c_str());
-        return result;
+    if (result.ok()) {
+        result = file.close();
     }
-    syncFolder(folderOf(path));
-    return {};
+    return result;
 }
 
 } // namespace zeph
