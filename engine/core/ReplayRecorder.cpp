@@ -2,14 +2,34 @@
 
 #include "engine/scene/Diagnostics.h"
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 #include <ostream>
+#include <sys/stat.h>
 
 namespace zeph {
 
 namespace {
 // Ticks between two writes to the file: one second of play.
 constexpr std::uint64_t kFlushTicks = 60;
+
+// Whether `path` may be replaced by a recording: missing, or a regular file (or a link to
+// one). A folder, a pipe or a device is someone else's; `why` says what stands there.
+bool replaceable(const std::string& path, std::string& why) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        if (errno == ENOENT) {
+            return true;
+        }
+        why = std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        why = S_ISDIR(status.st_mode) ? "a folder" : "not a regular file";
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 ReplayRecorder::ReplayRecorder(const ReplayHeader& header) : head(header) {
@@ -22,26 +42,39 @@ ReplayRecorder::ReplayRecorder(const ReplayHeader& header) : head(header) {
 ReplayRecorder::~ReplayRecorder() = default;
 
 bool ReplayRecorder::writeTo(const std::string& path) {
-    file.open(path, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        diagnostics() << "Cannot write the recording to '" << path << "'" << std::endl;
+    std::string why;
+    if (!replaceable(path, why)) {
+        diagnostics() << "Cannot write the recording to '" << path << "' (" << why << ")"
+                      << std::endl;
+        return false;
+    }
+    // The file takes the name at once, holding what was recorded so far.
+    FileReplaceResult result = file.create(path);
+    if (result.ok()) {
+        result = file.append(data.data(), data.size());
+    }
+    if (result.ok()) {
+        result = file.putInPlace();
+    }
+    if (!result.ok()) {
+        file.close();
+        diagnostics() << "Cannot write the recording to '" << path << "' ("
+                      << std::strerror(result.error) << ")" << std::endl;
         return false;
     }
     filePath = path;
-    flushed = 0;
-    flushToFile();
+    flushed = data.size();
     return true;
 }
 
 void ReplayRecorder::flushToFile() {
-    if (!file.is_open() || flushed >= data.size()) {
+    if (!file.isOpen() || flushed >= data.size()) {
         return;
     }
-    file.write(reinterpret_cast<const char*>(data.data() + flushed),
-               static_cast<std::streamsize>(data.size() - flushed));
-    file.flush();
-    if (!file) {
-        diagnostics() << "Writing the recording to '" << filePath << "' failed" << std::endl;
+    const FileReplaceResult result = file.append(data.data() + flushed, data.size() - flushed);
+    if (!result.ok()) {
+        diagnostics() << "Writing the recording to '" << filePath << "' failed ("
+                      << std::strerror(result.error) << "); the file ends there" << std::endl;
         file.close();
         return;
     }
@@ -83,8 +116,7 @@ void ReplayRecorder::pause(bool on) {
     }
 }
 
-void ReplayRecorder::joystickRead(unsigned readIndex, unsigned id,
-                                  const JoystickReading& reading) {
+void ReplayRecorder::joystickRead(unsigned readIndex, unsigned id, const JoystickReading& reading) {
     if (done || id >= pads.size() || replay::sameReading(pads[id], reading)) {
         return;
     }
@@ -139,27 +171,20 @@ void ReplayRecorder::finish(std::uint64_t finalHash) {
     out.u64(checksum.value());
     done = true;
     flushToFile();
-    if (file.is_open()) {
-        file.close();
+    if (file.isOpen()) {
+        const FileReplaceResult result = file.close();
+        if (!result.ok()) {
+            diagnostics() << "Writing the recording to '" << filePath << "' failed ("
+                          << std::strerror(result.error) << ")" << std::endl;
+        }
     }
 }
 
 bool ReplayRecorder::saveTo(const std::string& path) const {
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream target(temporary, std::ios::binary | std::ios::trunc);
-        target.write(reinterpret_cast<const char*>(data.data()),
-                     static_cast<std::streamsize>(data.size()));
-        target.close();
-        if (!target) {
-            diagnostics() << "Cannot write the replay '" << path << "'" << std::endl;
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        diagnostics() << "Cannot write the replay '" << path << "'" << std::endl;
-        std::remove(temporary.c_str());
+    const FileReplaceResult result = replaceFile(path, data.data(), data.size());
+    if (!result.ok()) {
+        diagnostics() << "Cannot write the replay '" << path << "' (" << std::strerror(result.error)
+                      << ")" << std::endl;
         return false;
     }
     return true;

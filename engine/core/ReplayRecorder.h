@@ -1,11 +1,11 @@
 #pragma once
 
 #include "engine/core/ReplayFormat.h"
+#include "engine/scene/FileReplace.h"
 
 #include <SFML/Window/Keyboard.hpp>
 #include <array>
 #include <cstdint>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,7 +20,8 @@ namespace zeph {
 // It keeps the bytes in memory and, when given a file, also writes them there as the game goes
 // (about once a second of ticks); finish(), which every way of ending the program reaches,
 // completes it. A file cut short (the program killed) lacks its end item and reads as
-// truncated.
+// truncated. A write that fails (a full disk, a file size limit) costs one line; the recording
+// goes on in memory and the game with it.
 class ReplayRecorder {
 public:
     explicit ReplayRecorder(const ReplayHeader& header);
@@ -28,8 +29,9 @@ public:
     ReplayRecorder(const ReplayRecorder&) = delete;
     ReplayRecorder& operator=(const ReplayRecorder&) = delete;
 
-    // Also writes the recording to `path` from now on; false (one line on diagnostics) when
-    // the file cannot be made.
+    // Also writes the recording to `path` from now on, as a new file that replaces whatever
+    // regular file had the name (see ReplacementFile); false (one line on diagnostics) when the
+    // file cannot be made or the name belongs to something else (a folder, a pipe, a device).
     bool writeTo(const std::string& path);
 
     // --- What the logic took (each call appends one item, or none when nothing changed)
@@ -52,7 +54,7 @@ public:
 
     // The recording so far (complete once finished).
     const std::vector<std::uint8_t>& bytes() const { return data; }
-    // Writes the bytes to `path` through a temporary file renamed into place.
+    // Writes the bytes to `path` through replaceFile; false with one line when it cannot.
     bool saveTo(const std::string& path) const;
     std::uint64_t ticks() const { return tickCount; }
     bool finished() const { return done; }
@@ -69,7 +71,7 @@ private:
     // The last reading recorded of every key (false before the first) and of every pad.
     std::array<bool, sf::Keyboard::KeyCount> keys{};
     std::array<JoystickReading, sf::Joystick::Count> pads{};
-    std::ofstream file;
+    ReplacementFile file;
     std::string filePath;
     std::size_t flushed = 0;
 };
