@@ -1,8 +1,9 @@
 #include "engine/core/ReplayFormat.h"
 
+#include "engine/scene/FileCheck.h"
+#include "engine/scene/JsonFiles.h"
+
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace zeph {
 namespace replay {
@@ -296,9 +297,9 @@ bool ReplayHeader::read(replay::ByteReader& in) {
     std::uint8_t focus = 0;
     std::uint64_t count = 0;
     if (!in.text(programVersion, replay::kMaxText) || !in.text(levelFile, replay::kMaxText) ||
-        !in.u64(levelHash) || !in.varint(interval) || interval > 0xFFFFFFFFu ||
-        !in.byte(focus) || focus > 1 || !in.text(gameData, replay::kMaxText) ||
-        !in.varint(count) || count > replay::kMaxPressCounts) {
+        !in.u64(levelHash) || !in.varint(interval) || interval > 0xFFFFFFFFu || !in.byte(focus) ||
+        focus > 1 || !in.text(gameData, replay::kMaxText) || !in.varint(count) ||
+        count > replay::kMaxPressCounts) {
         return false;
     }
     hashInterval = static_cast<std::uint32_t>(interval);
@@ -320,17 +321,35 @@ bool ReplayHeader::read(replay::ByteReader& in) {
 }
 
 std::uint64_t hashFileBytes(const std::string& path, bool* readable) {
-    std::ifstream file(path, std::ios::binary);
     if (readable != nullptr) {
-        *readable = file.is_open();
+        *readable = false;
     }
-    if (!file) {
+    // Opened as the scene loader opens it, so that what it refuses (a folder, a pipe, a device,
+    // a file beyond its size limit) is neither waited for nor read here either.
+    RegularFile file;
+    int error = 0;
+    if (!file.open(path, error) || file.size() > kMaxJsonFileBytes) {
         return 0;
     }
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
-                                  std::istreambuf_iterator<char>());
+    constexpr std::uintmax_t kChunk = 65536;
     replay::Fnv64 hash;
-    hash.add(bytes.data(), bytes.size());
+    std::uintmax_t total = 0;
+    std::string chunk;
+    do {
+        chunk.clear();
+        if (!file.read(chunk, kChunk, error)) {
+            return 0;
+        }
+        hash.add(chunk.data(), chunk.size());
+        total += chunk.size();
+        // A file that grew past the limit while it was read is refused as the loader does.
+        if (total > kMaxJsonFileBytes) {
+            return 0;
+        }
+    } while (chunk.size() == kChunk);
+    if (readable != nullptr) {
+        *readable = true;
+    }
     return hash.value();
 }
 

@@ -23,18 +23,18 @@ constexpr std::uint16_t kFormatVersion = 1;
 
 // One-byte tags of the items.
 enum Tag : std::uint8_t {
-    Seed = 0x01,          // varint: a seed drawn for a new random source
-    KeyDown = 0x02,       // byte key: the key now reads held
-    KeyUp = 0x03,         // byte key: the key now reads released
-    Event = 0x04,         // an event handled (encodeEvent)
-    PauseOn = 0x05,       // the application paused
-    PauseOff = 0x06,      // the application resumed
-    Joystick = 0x07,      // varint read index, byte id, a joystick reading that changed
+    Seed = 0x01,           // varint: a seed drawn for a new random source
+    KeyDown = 0x02,        // byte key: the key now reads held
+    KeyUp = 0x03,          // byte key: the key now reads released
+    Event = 0x04,          // an event handled (encodeEvent)
+    PauseOn = 0x05,        // the application paused
+    PauseOff = 0x06,       // the application resumed
+    Joystick = 0x07,       // varint read index, byte id, a joystick reading that changed
     TransitionDone = 0x08, // the scene transition found its blank frame drawn
-    SceneChange = 0x09,   // setScene was called
-    TickEnd = 0x0A,       // a tick ended
-    TickEndHash = 0x0B,   // a tick ended; 8 bytes: the state hash after it
-    End = 0x7F,           // varint ticks, 8 bytes final hash, 8 bytes checksum of all bytes before
+    SceneChange = 0x09,    // setScene was called
+    TickEnd = 0x0A,        // a tick ended
+    TickEndHash = 0x0B,    // a tick ended; 8 bytes: the state hash after it
+    End = 0x7F,            // varint ticks, 8 bytes final hash, 8 bytes checksum of all bytes before
 };
 
 // 64-bit FNV-1a, the hash of the state and the file's checksum.
@@ -129,7 +129,9 @@ struct ReplayHeader {
     bool read(replay::ByteReader& in);
 };
 
-// The hash of a file's bytes, as levelHash holds it; 0 when the file cannot be read.
+// The hash of a scene file's bytes, as levelHash holds it; 0 (and `readable` false) when the
+// file cannot be read or is one the scene loader refuses unread: not a regular file, or larger
+// than its size limit. It never blocks on a pipe and reads at most that limit.
 std::uint64_t hashFileBytes(const std::string& path, bool* readable = nullptr);
 
 } // namespace zeph

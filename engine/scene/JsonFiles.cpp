@@ -14,10 +14,6 @@ namespace zeph {
 
 namespace {
 
-// Scene files are a few kilobytes; anything near this is a mistake or an attack, and reading
-// it whole would take the machine's memory.
-constexpr std::uintmax_t maxJsonFileBytes = std::uintmax_t{64} * 1024 * 1024;
-
 // A JSON document's memory is not bounded by its size: every value costs the parser some 170
 // bytes however few characters it takes ("[]," is three), so a file well under the size limit
 // could take gigabytes. Documents are refused before parsing beyond this many values, which
@@ -64,7 +60,7 @@ void reportOpenFailure(const std::string& path, int error) {
 
 void reportTooLarge(const std::string& path, std::uintmax_t size) {
     diagnostics() << "Config file '" << path << "' is too large (" << size << " bytes, at most "
-                  << maxJsonFileBytes << ")" << std::endl;
+                  << kMaxJsonFileBytes << ")" << std::endl;
 }
 
 // Reads the whole file as text, with one line on the diagnostics stream when it cannot: it is
@@ -77,16 +73,16 @@ bool readWholeFile(const std::string& path, std::string& text) {
         reportOpenFailure(path, error);
         return false;
     }
-    if (file.size() > maxJsonFileBytes) {
+    if (file.size() > kMaxJsonFileBytes) {
         reportTooLarge(path, file.size());
         return false;
     }
     // One byte past the limit tells a file that grew while it was read.
-    if (!file.read(text, maxJsonFileBytes + 1, error)) {
+    if (!file.read(text, kMaxJsonFileBytes + 1, error)) {
         reportOpenFailure(path, error);
         return false;
     }
-    if (text.size() > maxJsonFileBytes) {
+    if (text.size() > kMaxJsonFileBytes) {
         reportTooLarge(path, text.size());
         return false;
     }

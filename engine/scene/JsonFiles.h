@@ -1,9 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <json/value.h>
 #include <string>
 
 namespace zeph {
+
+// Scene files are a few kilobytes; anything near this is a mistake or an attack, and reading
+// it whole would take the machine's memory.
+constexpr std::uintmax_t kMaxJsonFileBytes = std::uintmax_t{64} * 1024 * 1024;
 
 // Parses the JSON file at `path` (comments allowed) into `out`. On failure prints what went
 // wrong on standard error (the system's error text, or the parser's messages followed by the
