@@ -140,6 +140,23 @@ std::uint8_t modifierBits(const sf::Event::KeyEvent& key) {
     return static_cast<std::uint8_t>((key.alt ? 1 : 0) | (key.control ? 2 : 0) |
                                      (key.shift ? 4 : 0) | (key.system ? 8 : 0));
 }
+
+// The event types encodeEvent writes.
+bool isRecordedEventType(std::uint8_t type) {
+    switch (type) {
+    case sf::Event::KeyPressed:
+    case sf::Event::KeyReleased:
+    case sf::Event::MouseButtonPressed:
+    case sf::Event::LostFocus:
+    case sf::Event::GainedFocus:
+    case sf::Event::JoystickConnected:
+    case sf::Event::JoystickDisconnected:
+    case sf::Event::JoystickButtonPressed:
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace
 
 bool encodeEvent(const sf::Event& event, ByteWriter& out) {
@@ -178,6 +195,11 @@ bool encodeEvent(const sf::Event& event, ByteWriter& out) {
 bool decodeEvent(ByteReader& in, sf::Event& event) {
     std::uint8_t type = 0;
     if (!in.byte(type)) {
+        return false;
+    }
+    // Only the types encodeEvent writes may become an EventType: any other byte is no value of
+    // the enumeration at all.
+    if (!isRecordedEventType(type)) {
         return false;
     }
     event = sf::Event();
