@@ -1,16 +1,12 @@
 #include "engine/core/ReplayPlayer.h"
 
+#include "engine/scene/FileCheck.h"
+
+#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 
 namespace zeph {
-
-namespace {
-// A file larger than this is not a replay of this game (an hour of play is a few megabytes).
-constexpr std::size_t kMaxFileSize = std::size_t{1} << 30;
-} // namespace
 
 bool ReplayPlayer::fail(const std::string& why) {
     message = why;
@@ -19,21 +15,45 @@ bool ReplayPlayer::fail(const std::string& why) {
 }
 
 bool ReplayPlayer::load(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return fail("Cannot read the replay '" + path + "'");
+    // Opened only as a regular file and without blocking: a pipe or a device named as the
+    // replay would otherwise wait for a writer or never end.
+    RegularFile file;
+    int error = 0;
+    if (!file.open(path, error)) {
+        if (error == EISDIR || error == EINVAL) {
+            return fail("Cannot read the replay '" + path + "': not a regular file");
+        }
+        return fail(error == ENOENT
+                        ? "Cannot read the replay '" + path + "'"
+                        : "Cannot read the replay '" + path + "': " + std::strerror(error));
     }
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    if (size < 0 || static_cast<std::uint64_t>(size) > kMaxFileSize) {
-        return fail("Cannot read the replay '" + path + "': not a file of a usable size");
+    if (file.size() > limits.bytes) {
+        return fail(tooLarge(path, file.size()));
     }
-    file.seekg(0, std::ios::beg);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) {
-        return fail("Cannot read the replay '" + path + "'");
+    // One byte past the limit tells a file that grew while it was read.
+    std::string text;
+    if (!file.read(text, limits.bytes + 1, error)) {
+        return fail("Cannot read the replay '" + path + "': " + std::strerror(error));
     }
-    return loadBytes(std::move(bytes), path);
+    if (text.size() > limits.bytes) {
+        return fail(tooLarge(path, text.size()));
+    }
+    return loadBytes(std::vector<std::uint8_t>(text.begin(), text.end()), path);
+}
+
+std::string ReplayPlayer::tooLarge(const std::string& name, std::uint64_t size) const {
+    return "The replay '" + name + "' is too large (" + std::to_string(size) + " bytes, at most " +
+           std::to_string(limits.bytes) + ")";
+}
+
+bool ReplayPlayer::beyondLimit(std::uint64_t count, std::uint64_t limit, const std::string& name,
+                               const char* what) {
+    if (count <= limit) {
+        return false;
+    }
+    fail("The replay '" + name + "' holds too many " + what + " (more than " +
+         std::to_string(limit) + ")");
+    return true;
 }
 
 bool ReplayPlayer::loadBytes(std::vector<std::uint8_t> bytes, const std::string& name) {
@@ -49,6 +69,11 @@ bool ReplayPlayer::loadBytes(std::vector<std::uint8_t> bytes, const std::string&
     pads = {};
     mismatchTick = 0;
     hashesChecked = 0;
+    if (data.size() > limits.bytes) {
+        const std::string why = tooLarge(name, data.size());
+        data.clear();
+        return fail(why);
+    }
     return parse(name);
 }
 
@@ -73,7 +98,7 @@ bool ReplayPlayer::parse(const std::string& name) {
     }
     if (!head.read(in)) {
         return fail(in.ranOut() ? quoted + " is truncated (it ends inside its header)"
-                               : quoted + " is corrupt (its header is malformed)");
+                                : quoted + " is corrupt (its header is malformed)");
     }
     std::uint64_t ticks = 0;
     while (true) {
@@ -109,17 +134,21 @@ bool ReplayPlayer::parse(const std::string& name) {
                 return false;
             }
             return fail(!in.ranOut() ? quoted + " is corrupt (unreadable item at byte " +
-                                        std::to_string(start) + ")"
-                                  : quoted + " is truncated (it ends after tick " +
-                                        std::to_string(ticks) + ", without its end)");
+                                           std::to_string(start) + ")"
+                                     : quoted + " is truncated (it ends after tick " +
+                                           std::to_string(ticks) + ", without its end)");
         }
-        if (tag == replay::TickEnd || tag == replay::TickEndHash) {
-            ++ticks;
+        if ((tag == replay::TickEnd || tag == replay::TickEndHash) &&
+            beyondLimit(++ticks, limits.ticks, name, "ticks")) {
+            return false;
         }
     }
 }
 
-bool ReplayPlayer::parseItem(replay::ByteReader& in, std::uint8_t tag, const std::string&) {
+bool ReplayPlayer::parseItem(replay::ByteReader& in, std::uint8_t tag, const std::string& name) {
+    if (beyondLimit(items.size() + 1, limits.items, name, "items")) {
+        return false;
+    }
     Item item;
     item.tag = tag;
     switch (tag) {
@@ -139,6 +168,9 @@ bool ReplayPlayer::parseItem(replay::ByteReader& in, std::uint8_t tag, const std
         if (!replay::decodeEvent(in, event)) {
             return false;
         }
+        if (beyondLimit(events.size() + 1, limits.events, name, "events")) {
+            return false;
+        }
         item.index = static_cast<std::uint32_t>(events.size());
         events.push_back(event);
         break;
@@ -149,6 +181,9 @@ bool ReplayPlayer::parseItem(replay::ByteReader& in, std::uint8_t tag, const std
         if (!in.varint(index) || index > std::numeric_limits<std::uint32_t>::max() ||
             !in.byte(item.small) || item.small >= sf::Joystick::Count ||
             !replay::decodeJoystick(in, reading)) {
+            return false;
+        }
+        if (beyondLimit(readings.size() + 1, limits.joystickReadings, name, "joystick readings")) {
             return false;
         }
         item.value = index;
@@ -182,8 +217,8 @@ void ReplayPlayer::diverge(const char* wanted) {
     if (failure) {
         return;
     }
-    fail("The replay diverged at tick " + std::to_string(ticksPlayed + 1) + ": the game " +
-         wanted + " where the recording has none");
+    fail("The replay diverged at tick " + std::to_string(ticksPlayed + 1) + ": the game " + wanted +
+         " where the recording has none");
 }
 
 ReplayPlayer::Pending ReplayPlayer::pending() const {

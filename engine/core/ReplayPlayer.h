@@ -11,6 +11,18 @@
 
 namespace zeph {
 
+// The most a replay may hold, some ten hours of play; a file beyond any of them is refused
+// before anything plays, so that what a file claims cannot take the machine's memory (every
+// item kept costs 16 bytes, an event 28, a joystick reading 68: some 450 MB at most).
+struct ReplayLimits {
+    std::uint64_t bytes = std::uint64_t{1} << 26;
+    // Ten hours at 60 ticks a second.
+    std::uint64_t ticks = 2160000;
+    std::uint64_t items = std::uint64_t{1} << 24;
+    std::uint64_t events = std::uint64_t{1} << 20;
+    std::uint64_t joystickReadings = std::uint64_t{1} << 20;
+};
+
 // Plays a recording back to the application: hands out the seeds, key readings, events, pause
 // changes, joystick readings and the transition's frame in the order they were recorded, and
 // notices when the logic asks for something the recording does not hold next (the replay has
@@ -27,6 +39,8 @@ public:
     bool load(const std::string& path);
     // The same for bytes in memory; `name` is used in messages.
     bool loadBytes(std::vector<std::uint8_t> bytes, const std::string& name);
+    // What a replay may hold; set before load().
+    ReplayLimits limits;
     // Why the last load failed, or why the replay stopped.
     const std::string& error() const { return message; }
 
@@ -68,13 +82,17 @@ public:
 private:
     struct Item {
         std::uint8_t tag = 0;
-        std::uint8_t small = 0;   // key or pad id
-        std::uint32_t index = 0;  // joystick read index, or the side table's entry
-        std::uint64_t value = 0;  // seed or hash
+        std::uint8_t small = 0;  // key or pad id
+        std::uint32_t index = 0; // joystick read index, or the side table's entry
+        std::uint64_t value = 0; // seed or hash
     };
     bool fail(const std::string& why);
     bool parse(const std::string& name);
     bool parseItem(replay::ByteReader& in, std::uint8_t tag, const std::string& name);
+    std::string tooLarge(const std::string& name, std::uint64_t size) const;
+    // True, and the replay failed with one line, when `count` of `what` passes `limit`.
+    bool beyondLimit(std::uint64_t count, std::uint64_t limit, const std::string& name,
+                     const char* what);
     void diverge(const char* wanted);
     const Item* next() const;
 
