@@ -1,12 +1,13 @@
 // zeph --replay FILE --headless with files that cannot be played: each is refused with one line
 // on the diagnostics stream and a non-zero exit code, and nothing crashes. A good recording
 // plays and exits with 0.
+#include "game/ReplayCommand.h"
 #include "engine/core/ReplayRecorder.h"
 #include "game/GameApplication.h"
 #include "game/GameNodeTypes.h"
 #include "game/GameReplays.h"
 #include "game/Level.h"
-#include "game/ReplayCommand.h"
+#include "support/NamedPipe.h"
 #include "support/TestSupport.h"
 #include "support/WorkingDirectory.h"
 
@@ -99,8 +100,8 @@ TEST_F(ReplayCommandTest, FilesThatCannotBePlayedAreRefusedInOneLine) {
          "is not a replay file"},
         {"truncated in the header", [&] { return Bytes(good.begin(), good.begin() + 14); },
          "is truncated"},
-        {"truncated in the middle", [&] { return Bytes(good.begin(), good.begin() + good.size() / 2); },
-         "is truncated"},
+        {"truncated in the middle",
+         [&] { return Bytes(good.begin(), good.begin() + good.size() / 2); }, "is truncated"},
         {"without its last byte", [&] { return Bytes(good.begin(), good.end() - 1); },
          "is truncated"},
         {"a byte changed",
@@ -120,8 +121,7 @@ TEST_F(ReplayCommandTest, FilesThatCannotBePlayedAreRefusedInOneLine) {
         {"another program version",
          [] { return recordGame([](ReplayHeader& h) { h.programVersion = "0.0.1-old"; }); },
          "recorded by Zeph 0.0.1-old"},
-        {"another level file",
-         [] { return recordGame([](ReplayHeader& h) { h.levelHash ^= 1; }); },
+        {"another level file", [] { return recordGame([](ReplayHeader& h) { h.levelHash ^= 1; }); },
          "another version of the level file"},
         {"a level file that does not exist",
          [] { return recordGame([](ReplayHeader& h) { h.levelFile = "assets/none.json"; }); },
@@ -147,16 +147,29 @@ TEST_F(ReplayCommandTest, AMissingFileIsRefusedInOneLine) {
     EXPECT_EQ(capture.text(), "Cannot read the replay '" + options.replayFile + "'\n");
 }
 
+// `mkfifo r.replay; zeph --replay r.replay --headless`: refused at once instead of waiting for
+// a writer.
+TEST_F(ReplayCommandTest, APipeIsRefusedInOneLineWithoutWaiting) {
+    NamedPipe pipe("r.replay");
+    ReplayOptions options;
+    options.replayFile = pipe.path();
+    options.headless = true;
+    int status = 0;
+    StderrCapture capture;
+    EXPECT_FALSE(pipe.blocks([&] { status = playReplayFile(options); }));
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(capture.text(), "Cannot read the replay '" + pipe.path() + "': not a regular file\n");
+}
+
 TEST_F(ReplayCommandTest, ARecordingTheGameDoesNotFollowNamesTheTick) {
     // A seed the game never drew, slipped into tick 51: the replay takes it in place of the
     // recorded one and is left with one it does not take.
-    Bytes bytes = recordGame(
-        [](ReplayHeader& h) { h.hashInterval = 1; },
-        [](int tick, ReplayRecorder& recorder) {
-            if (tick == 50) {
-                recorder.seed(12345);
-            }
-        });
+    Bytes bytes = recordGame([](ReplayHeader& h) { h.hashInterval = 1; },
+                             [](int tick, ReplayRecorder& recorder) {
+                                 if (tick == 50) {
+                                     recorder.seed(12345);
+                                 }
+                             });
     std::string errors;
     EXPECT_EQ(play(bytes, errors), 3);
     EXPECT_NE(errors.find("at tick 51"), std::string::npos) << errors;
