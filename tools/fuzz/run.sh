@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds one fuzz target with clang and runs it for the given number of seconds (default 600).
 # Usage: tools/fuzz/run.sh [target] [seconds] [extra libFuzzer options...]
-#   target: scene (the default), sheet, particles, level or placer
+#   target: scene (the default), sheet, particles, level, placer or replay
 # The old form without a target, tools/fuzz/run.sh [seconds] [options...], fuzzes the scene.
 set -e
 # Sprite and text nodes need a graphics context: without a display, run on a virtual one.
@@ -13,9 +13,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 target=scene
 case "${1:-}" in
-  scene|sheet|particles|level|placer) target=$1; shift ;;
+  scene|sheet|particles|level|placer|replay) target=$1; shift ;;
   ''|[0-9]*) ;;
-  *) echo "Unknown fuzz target '$1' (scene, sheet, particles, level or placer)" >&2; exit 2 ;;
+  *) echo "Unknown fuzz target '$1' (scene, sheet, particles, level, placer or replay)" >&2; exit 2 ;;
 esac
 seconds=${1:-600}
 [ $# -gt 0 ] && shift
@@ -40,8 +40,15 @@ if [ "$target" = scene ]; then
   set -- "$root/tests/fixtures/scene" "$@"
   [ -d "$root/assets/scripts" ] && set -- "$root/assets/scripts" "$@"
 fi
+# Replays: the recorded games of the tests, and inputs up to twice the target's lowered size
+# limit (128 KB), so that every limit can be reached.
+max_len=4096
+if [ "$target" = replay ]; then
+  set -- "$root/tests/fixtures/replays" "$@"
+  max_len=262144
+fi
 cd "$build"
 # The targets work in a scratch directory of their own: findings are written here instead.
 exec "./tools/fuzz/zeph_${target}_fuzz" "$corpus" -dict="$dictionary" \
   -artifact_prefix="$build/$target-" \
-  -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 "$@"
+  -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 "$@"
