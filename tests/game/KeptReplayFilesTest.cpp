@@ -164,34 +164,36 @@ TEST_F(KeptReplayFilesTest, AReplayNamingALevelFileThatCannotBeReadIsRefusedInOn
     std::copy(std::begin(kLevelCases), std::end(kLevelCases), cases);
     cases[std::size(kLevelCases)] = {"a sparse file of 4 GB", LevelKind::Sparse,
                                      std::uintmax_t{4} << 30, ""};
+    std::vector<std::string> levelFiles = {"/dev/zero"};
     for (const LevelCase& c : cases) {
         const fs::path level = root / (std::string(c.name) + ".json");
         ASSERT_TRUE(plant(level, c.kind, c.size)) << c.name;
-        for (const std::string& levelFile : {level.string(), std::string("/dev/zero")}) {
-            ReplayHeader header;
-            header.programVersion = kProgramVersion;
-            header.levelFile = levelFile;
-            header.gameData = encodeKeyBindings(KeyBindings());
-            ReplayRecorder recorder(header);
-            recorder.endTick(std::nullopt);
-            recorder.finish(0);
-            const fs::path replay = root / "r.replay";
-            writeBytes(replay, std::string(recorder.bytes().begin(), recorder.bytes().end()));
-            const std::string outcome = runInChild(30, [&] {
-                ReplayOptions options;
-                options.replayFile = replay.string();
-                options.headless = true;
-                options.verify = true;
-                StderrCapture capture;
-                const int status = playReplayFile(options);
-                const std::string expected =
-                    "The replay's level file '" + levelFile + "' cannot be read\n";
-                return status == 1 && capture.text() == expected
-                           ? std::string()
-                           : "exit " + std::to_string(status) + ", " + capture.text();
-            });
-            EXPECT_EQ(outcome, "") << c.name << ", " << levelFile;
-        }
+        levelFiles.push_back(level.string());
+    }
+    for (const std::string& levelFile : levelFiles) {
+        ReplayHeader header;
+        header.programVersion = kProgramVersion;
+        header.levelFile = levelFile;
+        header.gameData = encodeKeyBindings(KeyBindings());
+        ReplayRecorder recorder(header);
+        recorder.endTick(std::nullopt);
+        recorder.finish(0);
+        const fs::path replay = root / "r.replay";
+        writeBytes(replay, std::string(recorder.bytes().begin(), recorder.bytes().end()));
+        const std::string outcome = runInChild(30, [&] {
+            ReplayOptions options;
+            options.replayFile = replay.string();
+            options.headless = true;
+            options.verify = true;
+            StderrCapture capture;
+            const int status = playReplayFile(options);
+            const std::string expected =
+                "The replay's level file '" + levelFile + "' cannot be read\n";
+            return status == 1 && capture.text() == expected
+                       ? std::string()
+                       : "exit " + std::to_string(status) + ", " + capture.text();
+        });
+        EXPECT_EQ(outcome, "") << levelFile;
     }
 }
 
