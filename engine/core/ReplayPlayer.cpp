@@ -238,6 +238,11 @@ ReplayPlayer::Pending ReplayPlayer::pending() const {
     }
 }
 
+std::uint8_t ReplayPlayer::nextTag() const {
+    const Item* item = next();
+    return item != nullptr ? item->tag : 0;
+}
+
 sf::Event ReplayPlayer::takeEvent() {
     const Item* item = next();
     if (item == nullptr || item->tag != replay::Event) {

@@ -51,6 +51,9 @@ public:
     // --- Serving (logic thread, in the order the recording took them)
     // What comes next in this tick; and the event or pause change itself, taken.
     Pending pending() const;
+    // The tag (replay::Tag) of the item served next, 0 when none is left or the replay failed:
+    // for tools that step through a recording item by item.
+    std::uint8_t nextTag() const;
     sf::Event takeEvent();
     void takePause();
     // A seed for a new random source; 0 and failed() when the recording holds none here.
