@@ -1,16 +1,16 @@
 // Feeds arbitrary bytes to the replay reader: the whole input is a replay file. It is read
 // twice, as it is and with its last eight bytes replaced by the checksum of the bytes before
 // them, so that inputs whose items hold together also pass the checksum and get played: every
-// item is served through the player's calls in the order the game would ask for them. The
-// limits are lowered so that inputs of a few hundred kilobytes reach every one of them. The
-// header's level file is looked up as a replay's is before it plays (never opened unless it is
-// a regular file within the scene loader's size limit).
+// item is served through the call the application makes for it. The limits are lowered so that
+// inputs of a few hundred kilobytes reach every one of them. The header's level file is hashed as
+// it is before a replay plays (never opened unless it is a regular file within the scene loader's
+// limit).
 #include "engine/core/ReplayPlayer.h"
-#include "game/GameReplays.h"
 #include "tools/fuzz/FuzzFiles.h"
 
 #include <cstdint>
 #include <cstring>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -28,39 +28,65 @@ ReplayLimits smallLimits() {
     return limits;
 }
 
-// Takes what the recording holds, as the application's seam asks for it, until it ends or
-// fails.
+// Takes every item the recording holds through the call the application's seam makes for it,
+// until the recording ends or fails.
 void play(ReplayPlayer& player) {
-    player.verify = true;
-    unsigned readIndex = 0;
+    // The recorded state hashes cannot match this stand-in for a game: they are not compared,
+    // so that a recording plays to its end.
+    player.verify = false;
+    std::uint64_t stateHash = 0;
     while (!player.finished() && !player.failed()) {
-        switch (player.pending()) {
-        case ReplayPlayer::Pending::Event:
+        switch (player.nextTag()) {
+        case replay::Seed:
+            stateHash ^= player.seed();
+            break;
+        case replay::KeyDown:
+        case replay::KeyUp:
+            // The recorded key is not known from here: every key is read once.
+            for (int key = 0; key < sf::Keyboard::KeyCount; ++key) {
+                player.keyRead(static_cast<sf::Keyboard::Key>(key));
+            }
+            break;
+        case replay::Event:
             player.takeEvent();
-            continue;
-        case ReplayPlayer::Pending::PauseOn:
-        case ReplayPlayer::Pending::PauseOff:
+            break;
+        case replay::PauseOn:
+        case replay::PauseOff:
             player.takePause();
-            continue;
-        case ReplayPlayer::Pending::Other:
+            break;
+        case replay::Joystick:
+            for (unsigned index = 0; index < 4; ++index) {
+                for (unsigned id = 0; id < sf::Joystick::Count; ++id) {
+                    player.joystickRead(index, id);
+                }
+            }
+            break;
+        case replay::TransitionDone:
+            player.transitionDone();
+            break;
+        case replay::SceneChange:
+            player.sceneChange();
+            break;
+        default:
+            player.endTick([&stateHash] { return stateHash; });
             break;
         }
-        player.seed();
-        player.keyRead(static_cast<sf::Keyboard::Key>(readIndex % sf::Keyboard::KeyCount));
-        player.joystickRead(readIndex % 4, readIndex % sf::Joystick::Count);
-        player.transitionDone();
-        ++readIndex;
-        player.endTick([&readIndex] { return std::uint64_t{readIndex}; });
     }
 }
 
 void readAndPlay(std::vector<std::uint8_t> bytes) {
     ReplayPlayer player;
     player.limits = smallLimits();
-    if (player.loadBytes(std::move(bytes), "fuzz.replay")) {
-        game::replayProblem(player.header());
-        play(player);
+    if (!player.loadBytes(std::move(bytes), "fuzz.replay")) {
+        // Seen with ZEPH_FUZZ_VERBOSE set, when an input is replayed.
+        std::cerr << player.error() << '\n';
+        return;
     }
+    bool readable = false;
+    hashFileBytes(player.header().levelFile, &readable);
+    play(player);
+    std::cerr << "played " << player.tick() << " of " << player.recordedTicks() << " ticks"
+              << (player.failed() ? ": " + player.error() : std::string()) << '\n';
 }
 
 } // namespace
