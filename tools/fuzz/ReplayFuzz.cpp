@@ -35,7 +35,11 @@ void play(ReplayPlayer& player) {
     // so that a recording plays to its end.
     player.verify = false;
     std::uint64_t stateHash = 0;
-    while (!player.finished() && !player.failed()) {
+    // Each turn takes an item, except when the recorded item is a key or a joystick read this
+    // loop does not make (a read index beyond the few it tries): the turns are bounded by the
+    // number of items a replay may hold, so that such an item ends the play.
+    for (std::uint64_t turn = 0;
+         turn <= player.limits.items && !player.finished() && !player.failed(); ++turn) {
         switch (player.nextTag()) {
         case replay::Seed:
             stateHash ^= player.seed();
