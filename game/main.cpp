@@ -73,6 +73,10 @@ int main(int argc, char** argv) {
         session =
             std::make_unique<ReplayRecorder>(gameReplayHeader(application, Level::kSceneFile));
         if (!session->writeTo(replayOptions.recordFile)) {
+            // As at the end below: the audio device closes cleanly, and the one line stays one.
+            if (resourceManager != nullptr) {
+                resourceManager->releaseSoundBuffers();
+            }
             return 1;
         }
         application.addRecorder(session.get());
