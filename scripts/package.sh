@@ -27,7 +27,7 @@ fi
 
 out=$PWD/build/package
 source=$out/source/zeph-$version
-rm -rf "$out/source" "$out"/*.deb "$out"/*.buildinfo "$out"/*.changes
+rm -rf "$out/source" "$out"/*.deb "$out"/*.ddeb "$out"/*.buildinfo "$out"/*.changes
 mkdir -p "$source"
 # The tree as it stands (committed or not), without build output.
 tar -C . --exclude=./build --exclude=./.git --exclude='./obj-*' -cf - . | tar -C "$source" -xf -
@@ -37,7 +37,8 @@ if command -v ccache >/dev/null 2>&1; then
   export CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_BASEDIR=$source
   export CCACHE_DIR=${CCACHE_DIR:-$(ccache -k cache_dir 2>/dev/null || echo "$HOME/.cache/ccache")}
 fi
-export DEB_BUILD_OPTIONS="parallel=$(nproc) ${DEB_BUILD_OPTIONS:-}"
+# No debugging-symbol packages: nothing installs them here.
+export DEB_BUILD_OPTIONS="parallel=$(nproc) noautodbgsym ${DEB_BUILD_OPTIONS:-}"
 (cd "$source" && dpkg-buildpackage -b -us -uc) >"$out/build.log" 2>&1 ||
   { tail -n 40 "$out/build.log" >&2; echo "dpkg-buildpackage failed: $out/build.log" >&2; exit 1; }
 # dpkg-buildpackage writes beside the source folder.
