@@ -18,7 +18,7 @@ flags="-Wall -Wextra -Wpedantic -Werror"
 
 cmake -S . -B "$build/engine" -DCMAKE_BUILD_TYPE=Release -DZEPH_BUILD_TESTS=OFF -DZEPH_WERROR=ON \
   -DZEPH_INSTALL_GAME=OFF >/dev/null
-cmake --build "$build/engine" -j"$jobs" --target zeph_engine zeph_check zeph_view \
+cmake --build "$build/engine" -j"$jobs" --target zeph_engine zeph_check zeph_view zeph_man_pages \
   zeph-engine-check zeph-engine-view
 cmake --install "$build/engine" --prefix "$prefix" >/dev/null
 
