@@ -87,7 +87,8 @@ else
   tar -C "$root" -xzf "$tarball"
 fi
 
-in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
+# PATH as a Debian login gives it, with /usr/games.
+in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin:/usr/games HOME=/root \
   LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"; }
 mount -t proc proc "$root/proc"
 mount --bind /dev "$root/dev"
@@ -143,7 +144,7 @@ DISPLAY=$display openbox >/dev/null 2>&1 &
 wm_pid=$!
 mkdir -p "$root/tmp/.X11-unix"
 mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
-chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/root DISPLAY="$display" \
+chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin:/usr/games HOME=/root DISPLAY="$display" \
   /bin/sh -c 'cd / && exec zeph' >"$out/zeph.log" 2>&1 &
 game_pid=$!
 title=
@@ -219,7 +220,7 @@ echo "zeph-check in the game's folder: $(wc -l <<<"$installed") lines, each the 
 ticks=$(in_root sh -c 'cd /root/hello/build && ./hello-ticks') || fail "hello-ticks failed: $ticks"
 echo "hello-ticks without a display: $ticks"
 
-chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/root DISPLAY="$display" \
+chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin:/usr/games HOME=/root DISPLAY="$display" \
   /bin/sh -c 'cd /root/hello/build && exec ./hello' >"$out/hello.log" 2>&1 &
 game_pid=$!
 window=
