@@ -5,11 +5,12 @@ set(ZEPH_PUBLIC_HEADERS
   # Running a scene: the application with its window and two threads, the World at a scene's
   # root, loading a scene in one call, contact handlers and their registration, input
   # listeners and gamepads, the letterboxed view, scene roots of a game's own, user folders,
-  # the data folder, the command line and the version.
+  # the data folder, whether a window can be opened, the command line and the version.
   engine/core/Application.h
   engine/core/ContactHandlers.h
   engine/core/ContactRegistration.h
   engine/core/DataDirectory.h
+  engine/core/DisplayCheck.h
   engine/core/Gamepad.h
   engine/core/InputListeners.h
   engine/core/KeyNames.h

@@ -1,17 +1,25 @@
-# zeph_add_tools(<prefix> [REGISTER <function>] [LIBRARIES <target>...])
+# zeph_add_tools(<prefix> [REGISTER <function>] [LIBRARIES <target>...] [ASSETS <folder>])
 #
 # Builds <prefix>-check and <prefix>-view: zeph-check and zeph-view that know a game's own node
 # types. <function> (a function taking no arguments and returning void, named with its
 # namespaces, e.g. mygame::registerTypes) is called before the tool starts; it registers the
 # game's node types with zeph::registerNodeType, so the checker, the format reference, the
-# schema and the viewer know their keys. LIBRARIES are the game's targets that define it.
+# schema and the viewer know their keys. LIBRARIES are the game's targets that define it. The
+# tools take the game's name from their own (<prefix>-check reads MYGAME_DATA, the viewer's
+# window is titled "Mygame view - FILE").
+#
+# ASSETS names the game's assets folder (relative to the current source folder): the build
+# folder then gets an assets folder of links to its files, with the engine's shaders in
+# assets/shader (target <prefix>-assets, built by default), so the game, the checker and the
+# viewer run from the build folder and read an edited file at their next run, without a build.
 #
 # Without REGISTER the tools know the engine's types only (these are installed as zeph-check and
 # zeph-view).
 set(ZEPH_TOOL_MAIN_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/ZephToolMain.cpp.in)
+set(ZEPH_LINK_ASSETS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ZephLinkAssets.cmake)
 
 function(zeph_add_tools prefix)
-  cmake_parse_arguments(PARSE_ARGV 1 ZEPH_TOOLS "" "REGISTER" "LIBRARIES")
+  cmake_parse_arguments(PARSE_ARGV 1 ZEPH_TOOLS "" "REGISTER;ASSETS" "LIBRARIES")
   set(ZEPH_TOOL_PREFIX ${prefix})
   if(ZEPH_TOOLS_REGISTER)
     set(function ${ZEPH_TOOLS_REGISTER})
@@ -43,4 +51,17 @@ function(zeph_add_tools prefix)
     add_executable(${prefix}-${kind} ${main})
     target_link_libraries(${prefix}-${kind} PRIVATE ${ZEPH_TOOLS_LIBRARIES} zeph::${kind})
   endforeach()
+  if(ZEPH_TOOLS_ASSETS)
+    if(NOT zeph_SHADER_DIR)
+      message(FATAL_ERROR "zeph_add_tools(${prefix} ASSETS ...) needs find_package(zeph)")
+    endif()
+    get_filename_component(source ${ZEPH_TOOLS_ASSETS} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    add_custom_target(${prefix}-assets ALL
+      COMMAND ${CMAKE_COMMAND} -DSOURCE=${source} -DDESTINATION=${CMAKE_CURRENT_BINARY_DIR}/assets
+              -DSHADERS=${zeph_SHADER_DIR} -P ${ZEPH_LINK_ASSETS_SCRIPT}
+      COMMENT "Linking ${prefix}'s assets into the build folder"
+      VERBATIM)
+    add_dependencies(${prefix}-check ${prefix}-assets)
+    add_dependencies(${prefix}-view ${prefix}-assets)
+  endif()
 endfunction()

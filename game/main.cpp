@@ -1,3 +1,4 @@
+#include "engine/core/DisplayCheck.h"
 #include "engine/core/ReplayRecorder.h"
 #include "engine/core/UserDirectories.h"
 #include "engine/nodes/ResourceManager.h"
@@ -51,6 +52,11 @@ int main(int argc, char** argv) {
     // texture's size every few dozen restarts.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
 #endif
+    // Everything but a headless replay plays in a window.
+    const bool headless = !replayOptions.replayFile.empty() && replayOptions.headless;
+    if (!headless && !checkDisplayForWindow()) {
+        return 1;
+    }
     registerGameNodeTypes();
     if (!replayOptions.replayFile.empty()) {
         return playReplayFile(replayOptions);

@@ -3,9 +3,10 @@
 # installation alone, as another game would:
 # - compiles each installed public header on its own (examples/header-check) and checks that
 #   only the public headers were installed;
-# - builds the example games examples/hello and examples/breakout with their own zeph-check and
-#   zeph-view (zeph_add_tools), runs each checker over its game's assets, and runs breakout's
-#   own test of its rules without a display.
+# - builds the example games examples/hello (the code of docs/using-the-engine.md) and
+#   examples/breakout with their own zeph-check and zeph-view (zeph_add_tools), runs each checker
+#   over its game's assets, checks that an edited scene is seen by the checker's next run without
+#   a build, and runs hello's ticks and breakout's test of its rules without a display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,7 +18,7 @@ flags="-Wall -Wextra -Wpedantic -Werror"
 
 cmake -S . -B "$build/engine" -DCMAKE_BUILD_TYPE=Release -DZEPH_BUILD_TESTS=OFF -DZEPH_WERROR=ON \
   -DZEPH_INSTALL_GAME=OFF >/dev/null
-cmake --build "$build/engine" -j"$jobs" --target zeph_engine zeph_check zeph_view \
+cmake --build "$build/engine" -j"$jobs" --target zeph_engine zeph_check zeph_view zeph_man_pages \
   zeph-engine-check zeph-engine-view
 cmake --install "$build/engine" --prefix "$prefix" >/dev/null
 
@@ -55,5 +56,21 @@ for game in hello breakout; do
   echo "examples/$game built against the installed engine; $game-check finds its assets clean"
 done
 
-# breakout's rules, played on a World without an application or a display.
+# The build folder's assets are links to the game's own: an edit is seen at the next run.
+scene=examples/hello/assets/hello.json
+cp "$scene" "$build/hello.json.orig"
+restore() { cp "$build/hello.json.orig" "$scene"; }
+trap 'restore; rm -rf "$prefix"' EXIT
+sed -i 's/"speed" : 90/"sped" : 90/' "$scene"
+edited=$(cd "$build/hello" && ./hello-check assets || true)
+restore
+trap 'rm -rf "$prefix"' EXIT
+if [[ "$edited" != *'unknown key "sped", did you mean "speed"?'* ]]; then
+  echo "hello-check did not see the edited scene without a build: $edited" >&2
+  exit 1
+fi
+echo "hello-check sees an edited scene at its next run"
+
+# hello's ticks and breakout's rules, played on a World without an application or a display.
+(cd "$build/hello" && env -u DISPLAY ./hello-ticks)
 (cd "$build/breakout" && env -u DISPLAY ./breakout-rules)

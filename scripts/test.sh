@@ -69,6 +69,9 @@ cmake --build build/tsan -j"$jobs" --target zeph_thread_tests
 stage "example games against the installed engine"
 scripts/build-example.sh
 
+stage "Debian packages (dpkg-buildpackage), each checked by lintian: no error, no warning"
+scripts/package.sh --lintian
+
 stage "API reference of the public headers, without a warning"
 scripts/api-docs.sh
 

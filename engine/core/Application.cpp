@@ -1,5 +1,6 @@
 #include "engine/core/Application.h"
 
+#include "engine/core/DisplayCheck.h"
 #include "engine/core/ListenerList.h"
 #include "engine/core/ReplayPlayer.h"
 #include "engine/core/ReplayRecorder.h"
@@ -10,10 +11,11 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/NodeFactory.h"
 
+#include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/Texture.hpp>
 #include <SFML/System/Sleep.hpp>
-#include <SFML/Graphics/RectangleShape.hpp>
 #include <algorithm>
+#include <cstdlib>
 #include <thread>
 
 namespace zeph {
@@ -51,6 +53,12 @@ Application::Application(TickClock* clock, Display display)
     tickKeys.fill(-1);
     if (headless()) {
         return;
+    }
+    if (!checkDisplayForWindow()) {
+        // Without a display the graphics library aborts the process when the window is made.
+        // Programs ask before they build an application; this ends one that did not the same
+        // way, with the line and exit code 1 rather than an abort.
+        std::exit(1);
     }
     window.create(sf::VideoMode(1024, 576, 32), "Loading..", sf::Style::Default);
     // The window's graphics context exists now: pictures too large for the driver are refused
@@ -306,8 +314,7 @@ void Application::endInputTick() {
     std::vector<ReplayRecorder*> finishing;
     finishing.swap(recordersToFinish);
     for (ReplayRecorder* recorder : finishing) {
-        recorders.erase(std::remove(recorders.begin(), recorders.end(), recorder),
-                        recorders.end());
+        recorders.erase(std::remove(recorders.begin(), recorders.end(), recorder), recorders.end());
         recorder->finish(stateHash());
     }
     inTick = false;

@@ -76,7 +76,7 @@ bool DataDirectory::find(const std::string& optionValue, const char* variable,
         return accept(absoluteFrom(start, variable), Source::environment,
                       variableName() + "=" + variable);
     }
-    if (!executable.empty() && isFolder(installedPath(executable))) {
+    if (installedRule && !executable.empty() && isFolder(installedPath(executable))) {
         return accept(absoluteFrom(start, installedPath(executable)), Source::installed, "");
     }
     return accept(start, Source::workingDirectory, "");
@@ -125,10 +125,15 @@ std::string DataDirectory::argument(const std::string& path) const {
 }
 
 std::string DataDirectory::lookupHelp() const {
-    return "The data (scene files and everything they name, with paths relative to it) is read "
-           "from\nthe first of: the --data folder; the folder in " +
-           variableName() + "; ../share/" + name + " beside the\nprogram's folder (/usr/share/" +
-           name + " for /usr/bin/" + name + "); the working directory.\n";
+    const std::string start =
+        "The data (scene files and everything they name, with paths relative to it) is read "
+        "from\nthe first of: the --data folder; the folder in " +
+        variableName() + "; ";
+    if (!installedRule) {
+        return start + "the working directory.\n";
+    }
+    return start + "../share/" + name + " beside the\nprogram's folder (/usr/share/" + name +
+           " for /usr/games/" + name + "); the working directory.\n";
 }
 
 std::string toolDataName(const std::string& program) {

@@ -15,8 +15,9 @@ class ProgramOptions;
 //     2. the environment variable NAME_DATA, the name in capitals (ZEPH_DATA for "zeph"),
 //        when set and not empty;
 //     3. ../share/name beside the folder of the running executable, when that is a folder
-//        (the installed layout: /usr/bin/zeph reads /usr/share/zeph);
-//     4. the working directory (a build run from the source tree).
+//        (the installed layout: /usr/games/zeph reads /usr/share/zeph); left out for tools
+//        (ignoreInstalledFolder), which work on the files of the folder they are started in;
+//     4. the working directory (a build run from the source tree, a game's own folder).
 //
 // The option or variable naming something that is not a folder is an error, never passed over.
 // The program then makes the data directory its working directory (enter), so every relative
@@ -40,6 +41,9 @@ public:
 
     // Adds the row `--data DIR` to a program's option table; find() then uses its value.
     void addOption(ProgramOptions& options);
+    // Leaves rule 3 out: the checker and the viewer, run in a game's own folder, read that
+    // folder's files, never an installed game's data unless --data or NAME_DATA names it.
+    void ignoreInstalledFolder() { installedRule = false; }
     // Looks for the directory as the process stands: the --data value, the environment, the
     // executable's path (/proc/self/exe), the working directory. False, with one line on the
     // diagnostics stream, when the option or the variable names no folder.
@@ -86,6 +90,7 @@ private:
     std::filesystem::path found;
     std::filesystem::path start;
     Source foundBy = Source::workingDirectory;
+    bool installedRule = true;
 };
 
 // The data name of a tool built for a game: its program name less "-check" or "-view" ("zeph"

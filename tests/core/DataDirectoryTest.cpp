@@ -118,6 +118,36 @@ INSTANTIATE_TEST_SUITE_P(
                            DataDirectory::Source::option, "option"}),
     [](const testing::TestParamInfo<Lookup>& info) { return info.param.name; });
 
+// The tools work on the folder they are started in: an installed game's data beside them is
+// read only when --data or the variable names it.
+TEST(DataDirectoryTest, ToolsPassOverTheInstalledFolder) {
+    DataTree tree;
+    const std::string variable = (tree / "variable").string();
+    struct Case {
+        bool option;
+        bool variable;
+        DataDirectory::Source source;
+        std::string found;
+    };
+    const Case cases[] = {
+        {false, false, DataDirectory::Source::workingDirectory, "start"},
+        {false, true, DataDirectory::Source::environment, "variable"},
+        {true, false, DataDirectory::Source::option, "option"},
+    };
+    for (const Case& c : cases) {
+        DataDirectory data("zeph", "zeph-check");
+        data.ignoreInstalledFolder();
+        ASSERT_TRUE(data.find(c.option ? (tree / "option").string() : "",
+                              c.variable ? variable.c_str() : nullptr,
+                              tree / "prefix/bin/zeph-check", tree / "start"));
+        EXPECT_EQ(data.source(), c.source) << c.found;
+        EXPECT_EQ(data.path(), tree / c.found);
+    }
+    DataDirectory tool("zeph", "zeph-check");
+    tool.ignoreInstalledFolder();
+    EXPECT_EQ(tool.lookupHelp().find("share"), std::string::npos) << tool.lookupHelp();
+}
+
 TEST(DataDirectoryTest, RelativeOptionAndVariableAreTakenFromTheStartDirectory) {
     DataTree tree;
     DataDirectory data("zeph");

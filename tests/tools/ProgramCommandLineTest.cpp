@@ -195,7 +195,8 @@ TEST(ProgramDataTest, TheCheckerReadsIncludesFromTheFolderTheOrderPicks) {
     const Case cases[] = {
         {variable + installed + " --data ../option " + scene, tree.root / "working", "option"},
         {variable + installed + " " + scene, tree.root / "working", "variable"},
-        {installed + " " + scene, tree.root / "working", "zeph"},
+        // The tools pass over the installed data beside them: they work where they start.
+        {installed + " " + scene, tree.root / "working", "working"},
         {quoted(ZEPH_CHECK_PROGRAM) + " " + scene, tree.root / "working", "working"},
         // A relative operand is taken from where the program starts, wherever the data is.
         {installed + " --data option scene.json", tree.root, "option"},
@@ -218,6 +219,136 @@ TEST(ProgramDataTest, AFolderThatIsNotThereEndsTheProgramsWithOneLine) {
     EXPECT_EQ(check.err,
               "zeph-check: --data " + missing + ": not a folder to read the data from\n");
     EXPECT_EQ(check.out, "");
+}
+
+// A game's own folder: assets/level.json names an image that is there (assets/red.png) and one
+// that is not (assets/blue.png). An installed copy of the engine's checker beside a game's data
+// that holds both images must not read that data.
+class GameFolder {
+public:
+    GameFolder() {
+        static std::atomic<int> counter{0};
+        root = fs::temp_directory_path() /
+               ("zeph-cli-game-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        const fs::path picture = fs::path(ZEPH_SOURCE_DIR) / "assets/images/icon.png";
+        fs::create_directories(root / "game/assets");
+        fs::copy_file(picture, root / "game/assets/red.png");
+        std::ofstream(root / "game/assets/level.json")
+            << "{ \"type\": \"node\", \"children\": [\n"
+               "  { \"type\": \"sprite\", \"sprite\": { \"texture\": \"assets/red.png\" } },\n"
+               "  { \"type\": \"sprite\", \"sprite\": { \"texture\": \"assets/blue.png\" } } ] }\n";
+        fs::create_directories(root / "prefix/bin");
+        fs::create_directories(root / "prefix/share/zeph/assets");
+        fs::copy_file(picture, root / "prefix/share/zeph/assets/red.png");
+        fs::copy_file(picture, root / "prefix/share/zeph/assets/blue.png");
+        fs::copy_file(ZEPH_ENGINE_CHECK_PROGRAM, root / "prefix/bin/zeph-check");
+        fs::permissions(root / "prefix/bin/zeph-check", fs::perms::owner_exec,
+                        fs::perm_options::add);
+    }
+    ~GameFolder() {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+    GameFolder(const GameFolder&) = delete;
+    GameFolder& operator=(const GameFolder&) = delete;
+
+    fs::path root;
+};
+
+// The missing image's line, the scene file named `scene`.
+std::string blueLine(const std::string& scene) {
+    return scene +
+           ":3:46: children[1].sprite.texture: cannot find image \"assets/blue.png\": No such "
+           "file or directory\n";
+}
+
+TEST(ProgramDataTest, TheInstalledCheckerReadsTheGameFolderAndNamesFilesAsGiven) {
+    GameFolder folder;
+    const std::string checker = quoted((folder.root / "prefix/bin/zeph-check").string());
+    struct Case {
+        std::string arguments;
+        std::string directory; // below the folder's root
+        std::string scene;     // as the problem names it
+    };
+    const Case cases[] = {
+        {"assets", "game", "assets/level.json"},
+        {"assets/level.json", "game", "assets/level.json"},
+        {"./assets/", "game", "./assets/level.json"},
+        {"--data game game/assets", "", "game/assets/level.json"},
+        {"--data game game/assets/level.json", "", "game/assets/level.json"},
+        {"--data ../game ../game/assets/", "prefix", "../game/assets/level.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const ProgramRun result = run(checker + " " + c.arguments, folder.root / c.directory);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.out, blueLine(c.scene));
+        EXPECT_EQ(result.err, "");
+    }
+    // Asked for, the installed data is read: both images are there.
+    const ProgramRun asked =
+        run(checker + " --data ../prefix/share/zeph assets/level.json", folder.root / "game");
+    EXPECT_EQ(asked.exitCode, 0) << asked.out;
+    EXPECT_EQ(asked.out, "");
+}
+
+// Each checker and viewer says in its --help (and so in its manual page) which node types it
+// knows: the engine's tools the engine's alone, the game's tools the game's too.
+TEST(ProgramDataTest, TheToolsNameTheNodeTypesTheyKnow) {
+    struct Case {
+        std::string program;
+        bool game;
+    };
+    const Case cases[] = {{ZEPH_ENGINE_CHECK_PROGRAM, false},
+                          {ZEPH_ENGINE_VIEW_PROGRAM, false},
+                          {ZEPH_CHECK_PROGRAM, true},
+                          {ZEPH_VIEW_PROGRAM, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        const ProgramRun result = run(quoted(c.program) + " --help");
+        ASSERT_EQ(result.exitCode, 0);
+        // The help's lines are wrapped: read it as one line.
+        std::string help = result.out;
+        std::replace(help.begin(), help.end(), '\n', ' ');
+        EXPECT_NE(help.find("Node types it knows: the engine's \"node\","), std::string::npos)
+            << help;
+        EXPECT_NE(help.find("\"sprite\","), std::string::npos) << help;
+        EXPECT_EQ(help.find("\"player\"") != std::string::npos, c.game) << help;
+        EXPECT_EQ(help.find("a game's own types are unknown to it") != std::string::npos, !c.game)
+            << help;
+        EXPECT_EQ(help.find("/usr/share/zeph"), std::string::npos) << help;
+    }
+}
+
+// Every program that opens a window, started without a display, says so in one line and ends
+// with exit code 1 instead of the graphics library's abort. A headless replay needs no display.
+TEST(ProgramDisplayTest, WithoutADisplayTheWindowedProgramsEndWithOneLine) {
+    const std::string line = "cannot open a window: no display; is DISPLAY set?\n";
+    const std::string scene =
+        quoted(std::string(ZEPH_SOURCE_DIR) + "/tests/fixtures/check/clean.json");
+    const std::string replay =
+        quoted(std::string(ZEPH_SOURCE_DIR) + "/tests/fixtures/replays/pause.replay");
+    const std::string data = " --data " + quoted(ZEPH_SOURCE_DIR);
+    const std::string cases[] = {
+        quoted(ZEPH_GAME_PROGRAM) + data,
+        quoted(ZEPH_GAME_PROGRAM) + data + " --replay " + replay,
+        quoted(ZEPH_VIEW_PROGRAM) + data + " " + scene,
+        quoted(ZEPH_ENGINE_VIEW_PROGRAM) + data + " " + scene,
+        // DISPLAY naming a display that nobody serves.
+        "DISPLAY=:4711 " + quoted(ZEPH_GAME_PROGRAM) + data,
+    };
+    for (const std::string& command : cases) {
+        SCOPED_TRACE(command);
+        const ProgramRun result = run(command);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, line);
+        EXPECT_EQ(result.out, "");
+    }
+    const ProgramRun headless = run("ALSOFT_DRIVERS=null " + quoted(ZEPH_GAME_PROGRAM) + data +
+                                    " --replay " + replay + " --headless");
+    EXPECT_EQ(headless.exitCode, 0) << headless.err;
+    EXPECT_EQ(headless.err.find("cannot open a window"), std::string::npos) << headless.err;
+    EXPECT_EQ(headless.out.rfind("Score ", 0), 0u) << headless.out;
 }
 
 } // namespace

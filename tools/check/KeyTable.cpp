@@ -183,7 +183,11 @@ std::vector<KeyGroup> makeGroups() {
               "Gravity of the physics world.", "[ 0, 3.0 ]"},
              {"pixelToMeter", K::Number, "", "80", "pixels per metre",
               "Scale between node space and physics space.", "80", Range::Positive},
-             {"debug", K::Boolean, "", "false", "", "Draws the outlines of all fixtures.", "true"},
+             {"debug", K::Boolean, "", "false", "",
+              "Draws every fixture over the scene, its colour added to the picture beneath: "
+              "polygons and circles filled, edges and chains as lines; green for static bodies, "
+              "blue kinematic, pink awake dynamic, grey sleeping, dark yellow disabled.",
+              "true"},
              {"light", K::Object, "light", "lighting unchanged", "",
               "Light map settings, see Light settings.",
               "{ \"enabled\": true, \"ambient\": [ 40, 40, 60 ] }"},
