@@ -108,7 +108,8 @@ private:
     void recordScore();
     bool bestShown = false;
 
-    // Object files that failed to spawn: not read again (nor reported again) until they change.
+    // Object files that failed to spawn and are costly to read (see FailedFiles::kCostlyBytes):
+    // not read again (nor reported again) until they change.
     zeph::FailedFiles failedSpawnFiles;
 };
 
