@@ -10,9 +10,9 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/NodeFactory.h"
 
+#include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/Texture.hpp>
 #include <SFML/System/Sleep.hpp>
-#include <SFML/Graphics/RectangleShape.hpp>
 #include <algorithm>
 #include <thread>
 
@@ -306,8 +306,7 @@ void Application::endInputTick() {
     std::vector<ReplayRecorder*> finishing;
     finishing.swap(recordersToFinish);
     for (ReplayRecorder* recorder : finishing) {
-        recorders.erase(std::remove(recorders.begin(), recorders.end(), recorder),
-                        recorders.end());
+        recorders.erase(std::remove(recorders.begin(), recorders.end(), recorder), recorders.end());
         recorder->finish(stateHash());
     }
     inTick = false;
@@ -384,7 +383,7 @@ bool Application::logicKeyHeld(sf::Keyboard::Key key) {
         if (replayer != nullptr) {
             held = replayer->keyRead(key);
         } else {
-            held = liveKeys ? liveKeys(key) : keyboard.isKeyPressed(key);
+            held = liveKeys ? liveKeys(key) : liveKeyboardHeld(key);
             for (ReplayRecorder* recorder : recorders) {
                 recorder->keyRead(key, held);
             }
@@ -392,6 +391,12 @@ bool Application::logicKeyHeld(sf::Keyboard::Key key) {
         known = held ? 1 : 0;
     }
     return known == 1;
+}
+
+bool Application::liveKeyboardHeld(sf::Keyboard::Key key) const {
+    // Without a window there is no keyboard to read: the keyboard belongs to the display the
+    // window would be on, and a headless run may have none at all.
+    return window.exists() && keyboard.isKeyPressed(key);
 }
 
 bool Application::transitionDrawn() {
