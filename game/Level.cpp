@@ -149,8 +149,8 @@ void Level::spawnObject(const std::string& file, UniformRandom& xRandom,
     if (objectsNode == nullptr) {
         return;
     }
-    // A file that failed is skipped until it changes: an object file too dense to parse would
-    // otherwise be read and parsed again on every pass.
+    // A file that fails is tried, and reported, on every pass; only one that is costly to read
+    // (too large or too dense to parse) is skipped until it changes.
     if (failedSpawnFiles.unchangedSinceFailure(file)) {
         return;
     }

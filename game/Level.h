@@ -83,9 +83,9 @@ public:
     // the operating system's random device, recorded or replayed). Tests set a fixed sequence.
     SeedSource seedSource;
     // Real-time state of a key, read for the restart keys: the Application's logic view of the
-    // keyboard (World::keyHeld), or sf::Keyboard's without an Application. Tests hold keys
-    // through it.
-    std::function<bool(sf::Keyboard::Key)> keyHeld = &sf::Keyboard::isKeyPressed;
+    // keyboard (World::keyHeld); none is held without an Application. Tests hold keys through
+    // it.
+    std::function<bool(sf::Keyboard::Key)> keyHeld = [](sf::Keyboard::Key) { return false; };
     // Where the score of a finished game is recorded, and the best score shown from; not
     // owned, may be null. The game application's, when the level runs in one.
     zeph::game::BestScore* bestScore = nullptr;
@@ -108,7 +108,8 @@ private:
     void recordScore();
     bool bestShown = false;
 
-    // Object files that failed to spawn: not read again (nor reported again) until they change.
+    // Object files that failed to spawn and are costly to read (see FailedFiles::kCostlyBytes):
+    // not read again (nor reported again) until they change.
     zeph::FailedFiles failedSpawnFiles;
 };
 

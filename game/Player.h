@@ -34,7 +34,8 @@ namespace zeph::game {
 // between ticks, changeEnergy also from inside the physics step (pickups in pre-solve).
 class Player : public SpriteNode {
 public:
-    // Whether a key is held right now. The real keyboard by default; tests hold keys through it.
+    // Whether a key is held right now. The application's input by default; tests hold keys
+    // through it.
     using KeyState = std::function<bool(sf::Keyboard::Key)>;
 
     // Adds the key listener to the world's application (when there is one).
@@ -74,8 +75,9 @@ public:
     // Animals eaten; counted by the animals.
     std::int32_t eatenCount = 0;
     // Real-time key state read by the steering and the dash: the Application's logic view of
-    // the keyboard (World::keyHeld), or sf::Keyboard's without an Application.
-    KeyState keyHeld = &sf::Keyboard::isKeyPressed;
+    // the keyboard (World::keyHeld). Without an Application no key is held: a World run on its
+    // own reads no keyboard, and needs no display.
+    KeyState keyHeld = [](sf::Keyboard::Key) { return false; };
     // Which keys fly and dash: the game application's settings, or the defaults.
     zeph::game::KeyBindings keys;
     // The pad that steers too: left stick or d-pad flies, the right stick or a face button

@@ -21,14 +21,28 @@ def strip_comments(text):
     return COMMENTS.sub(lambda m: m.group(0) if m.group(0).startswith('"') else " ", text)
 
 
-def deepest(error):
-    """The most specific of an error and the errors it was made of."""
-    best = error
-    for inner in error.context or []:
-        candidate = deepest(inner)
-        if len(candidate.absolute_path) > len(best.absolute_path):
-            best = candidate
-    return best
+def depth(error):
+    return len(error.absolute_path)
+
+
+def problems(error):
+    """The errors that say what is wrong with a value, each at its most specific place.
+
+    An error made of alternatives ("anyOf", "oneOf": a scene or a node description, a point as
+    an array or an object) stands for every error of the alternative the value came closest
+    to: the one whose errors lie deepest in the document, then the one with the fewest. When
+    that alternative says nothing more specific than the error itself, the error is kept.
+    """
+    if not error.context:
+        return [error]
+    branches = {}
+    for inner in error.context:
+        branches.setdefault(inner.relative_schema_path[0], []).append(inner)
+    closest = max(branches.values(),
+                  key=lambda errors: (min(map(depth, errors)), -len(errors)))
+    if max(map(depth, closest)) <= depth(error):
+        return [error]
+    return [found for inner in closest for found in problems(inner)]
 
 
 def path_text(parts):
@@ -45,10 +59,11 @@ def errors_of(validator, document):
     """Every error of the document once, each at its most specific place, sorted by path."""
     lines = []
     for error in validator.iter_errors(document):
-        best = deepest(error)
-        line = (list(best.absolute_path), path_text(best.absolute_path), best.message)
-        if line not in lines:
-            lines.append(line)
+        for problem in problems(error):
+            line = (list(problem.absolute_path), path_text(problem.absolute_path),
+                    problem.message)
+            if line not in lines:
+                lines.append(line)
     lines.sort(key=lambda line: [(0, p) if isinstance(p, int) else (1, p) for p in line[0]])
     return [f"{where}: {message}" for _, where, message in lines]
 

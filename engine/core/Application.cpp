@@ -391,7 +391,7 @@ bool Application::logicKeyHeld(sf::Keyboard::Key key) {
         if (replayer != nullptr) {
             held = replayer->keyRead(key);
         } else {
-            held = liveKeys ? liveKeys(key) : keyboard.isKeyPressed(key);
+            held = liveKeys ? liveKeys(key) : liveKeyboardHeld(key);
             for (ReplayRecorder* recorder : recorders) {
                 recorder->keyRead(key, held);
             }
@@ -399,6 +399,12 @@ bool Application::logicKeyHeld(sf::Keyboard::Key key) {
         known = held ? 1 : 0;
     }
     return known == 1;
+}
+
+bool Application::liveKeyboardHeld(sf::Keyboard::Key key) const {
+    // Without a window there is no keyboard to read: the keyboard belongs to the display the
+    // window would be on, and a headless run may have none at all.
+    return window.exists() && keyboard.isKeyPressed(key);
 }
 
 bool Application::transitionDrawn() {

@@ -134,7 +134,8 @@ public:
     // the window's own. For scripted players and tests; logic thread.
     void queueEvent(const sf::Event& event) { queuedEvents.push_back(event); }
     // Whether `key` is held as the logic sees it in this tick: its first reading in the tick
-    // (the keyboard's, or the recording's), changed by the key events handled since.
+    // (liveKeys', the keyboard's, or the recording's), changed by the key events handled since.
+    // Without a window (headless) and without liveKeys no key is held.
     bool logicKeyHeld(sf::Keyboard::Key key);
     // Whether the transition's blank frame has been drawn, as the logic may act on it now.
     bool transitionDrawn();
@@ -259,6 +260,8 @@ private:
     JoystickReading readJoystick(unsigned id);
     friend class ApplicationJoystickSource;
     void handleKey(const sf::Event::KeyEvent& key);
+    // The keyboard's real-time state of `key` while there is a window; false without one.
+    bool liveKeyboardHeld(sf::Keyboard::Key key) const;
     void updateTitle();
     // Render thread: waits while the logic thread makes the window anew.
     void waitWhileWindowIsRemade();

@@ -44,6 +44,7 @@ sf::Image checkerboard() {
 
 ResourceManager::ResourceManager() : missingTexture(checkerboard()) {
     missingTexture.name = "missing texture";
+    missingTexture.failureLine = "Couldn't loadFromImage missing texture";
     missingTexture.setRepeated(true);
     missingTexture.setSmooth(false);
 }

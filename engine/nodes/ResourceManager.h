@@ -78,7 +78,9 @@ public:
     // Decoded sounds by file name, owned; null for files that failed. Logic thread only.
     std::map<std::string, sf::SoundBuffer*> soundBuffers;
     // Checkerboard handed out for images that failed, and drawn for pictures the graphics
-    // driver refuses at their first draw; built in the constructor.
+    // driver refuses at their first draw; built in the constructor. When the checkerboard
+    // itself cannot be made into a graphics texture (at its first draw), "Couldn't
+    // loadFromImage missing texture" is written once and they are drawn without a texture.
     zeph::SharedTexture missingTexture;
     // The graphics driver's largest texture side in pixels, or 0 while unknown. The application
     // sets it when it opens its window; getTexture then refuses larger pictures at once. Unknown

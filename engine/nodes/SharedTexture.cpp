@@ -24,18 +24,26 @@ const sf::Texture* SharedTexture::texture() {
         appliedSmooth == smooth) {
         return shown.load(std::memory_order_acquire);
     }
-    return upload();
+    return makeTexture();
 }
 
-const sf::Texture* SharedTexture::upload() {
+bool SharedTexture::loadFromImage(sf::Texture& texture, const sf::Image& image) {
+    return texture.loadFromImage(image);
+}
+
+const sf::Texture* SharedTexture::makeTexture() {
     std::lock_guard<std::mutex> lock(mutex);
     if (!ready) {
         auto made = std::make_unique<sf::Texture>();
-        if (made->loadFromImage(image)) {
+        if (upload(*made, image)) {
             gpu = std::move(made);
             shown = gpu.get();
         } else {
-            diagnostics() << "Could not load texture from file (" << name << ")" << std::endl;
+            if (failureLine.empty()) {
+                diagnostics() << "Could not load texture from file (" << name << ")" << std::endl;
+            } else {
+                diagnostics() << failureLine << std::endl;
+            }
             shown = fallback != nullptr && fallback != this ? fallback->texture() : nullptr;
         }
         ready.store(true, std::memory_order_release);

@@ -48,21 +48,32 @@ public:
     void setFallback(SharedTexture* texture) { fallback = texture; }
 
     // The graphics texture, made from the image on the first call; needs a graphics context
-    // (the drawing thread's). When it cannot be made, one line names `name` and the
-    // fallback's texture is returned from then on (null without a fallback).
+    // (the drawing thread's). When it cannot be made, one line says so (`failureLine`, or one
+    // naming `name`) and the fallback's texture is returned from then on (null without a
+    // fallback).
     const sf::Texture* texture();
     // The graphics texture has been made (or failed); for tests of the deferral.
     bool uploaded() const { return ready.load(); }
 
     // Name used in the one line when the upload fails (the file name).
     std::string name;
+    // The line written when the upload fails, when it should not name `name` as a file (the
+    // texture cache's fallback says so in a line of its own). Set before the first texture().
+    std::string failureLine;
+
+    // What makes the graphics texture from the picture. Tests put one in that fails, as a
+    // driver that cannot hold the picture does. Set before the first texture().
+    using Upload = bool (*)(sf::Texture& texture, const sf::Image& image);
+    void setUpload(Upload function) { upload = function; }
 
 private:
-    const sf::Texture* upload();
+    const sf::Texture* makeTexture();
+    static bool loadFromImage(sf::Texture& texture, const sf::Image& image);
 
     sf::Image image;
     sf::Vector2u size;
     SharedTexture* fallback = nullptr;
+    Upload upload = &loadFromImage;
     std::atomic<bool> repeated{false};
     std::atomic<bool> smooth{false};
     // Guards `gpu` while it is made or its settings change.

@@ -33,7 +33,12 @@ bool FailedFiles::unchangedSinceFailure(const std::string& path) const {
 }
 
 void FailedFiles::recordFailure(const std::string& path) {
-    failures[path] = stampOf(path);
+    const Stamp stamp = stampOf(path);
+    if (stamp.error != 0 || stamp.size < kCostlyBytes) {
+        failures.erase(path);
+        return;
+    }
+    failures[path] = stamp;
 }
 
 void FailedFiles::forget(const std::string& path) {

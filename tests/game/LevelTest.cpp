@@ -2,16 +2,18 @@
 // gravity, the score and the restart.
 #include "game/Level.h"
 #include "engine/core/Application.h"
-#include "engine/scene/UniformRandom.h"
 #include "engine/nodes/TextNode.h"
 #include "engine/scene/NodeFactory.h"
+#include "engine/scene/UniformRandom.h"
 #include "engine/scene/Units.h"
 #include "game/GameNodeTypes.h"
+#include "nodes/NodeTestFiles.h"
 #include "support/TestSupport.h"
 #include "support/WorkingDirectory.h"
 
 #include <box2d/box2d.h>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
@@ -300,54 +302,114 @@ TEST_F(LevelTest, ARemovedObjectsNodeIsLookedUpAgainInsteadOfUsed) {
     EXPECT_EQ(spawned(*level), std::vector<std::string>{"a"});
 }
 
-TEST_F(LevelTest, SpawnFilesThatFailAreSkipped) {
+// A spawn file that fails is tried again on every pass and reported each time (missing, an
+// empty name, an unregistered type, a small broken file); the other entries still drop.
+TEST_F(LevelTest, SpawnFilesThatFailAreReportedOnEveryPass) {
     auto level = levelFrom(R"({
-        "objects": [[1.0, "drops/missing.json"], [1.0, ""], [1.0, "drops/a.json"]],
+        "objects": [[1.0, "assets/scripts/spawn_missing.json"], [1.0, ""],
+                    [1.0, "drops/unregistered.json"], [1.0, "drops/broken.json"],
+                    [1.0, "drops/a.json"]],
         "children": [{"type": "node", "identifier": "objects"}]
     })");
-    level->spawnTimer = 0;
-    StderrCapture capture;
-    level->update(tick);
-    EXPECT_EQ(spawned(*level), std::vector<std::string>{"a"});
-    EXPECT_NE(capture.text().find("drops/missing.json"), std::string::npos);
-    // Reported once: the next pass passes over them quietly.
-    StderrCapture again;
-    level->spawnTimer = 0;
-    level->update(tick);
-    EXPECT_EQ(spawned(*level), (std::vector<std::string>{"a", "a"}));
-    EXPECT_EQ(again.text(), "");
+    const std::string perPass =
+        "Could not open config file 'assets/scripts/spawn_missing.json': No such file or "
+        "directory\n"
+        "Could not open config file '': No such file or directory\n"
+        "Type 'dragon' was not registered. Cant load child.\n"
+        "Couldn't parse config\n";
+    for (int pass = 1; pass <= 3; ++pass) {
+        SCOPED_TRACE(pass);
+        StderrCapture capture;
+        level->spawnTimer = 0;
+        level->update(tick);
+        const std::string text = capture.text();
+        // The parser's own lines and the broken file's content follow its first line.
+        EXPECT_EQ(text.substr(0, perPass.size()), perPass);
+        EXPECT_NE(text.find(R"({"type": "node" "identifier": "broken"})", perPass.size()),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(spawned(*level), std::vector<std::string>(static_cast<std::size_t>(pass), "a"));
+    }
 }
 
-// An object file that fails is reported on the pass that drew it and then left alone until it
-// changes: a file too dense to parse is not read and counted again on every pass.
-TEST_F(LevelTest, AnObjectFileThatFailedIsNotReadAgainUntilItChanges) {
-    const std::string path =
-        testing::TempDir() + "zeph_dense_drop_" + std::to_string(::getpid()) + ".json";
+// The rainbow's object file is tried on every rainbow spawn, once every 0.1 s, and reported
+// each time it fails.
+TEST_F(LevelTest, AMissingRainbowFileIsReportedOnEveryRainbowSpawn) {
+    TempDir empty;
+    WorkingDirectory elsewhere{empty.path};
+    auto level = levelFrom(kAlwaysA);
+    level->rainbowTimer = 10.0f;
+    level->spawnTimer = 0;
+    std::vector<int> reported;
+    for (int i = 1; i <= 15; ++i) {
+        StderrCapture capture;
+        level->update(tick);
+        if (!capture.text().empty()) {
+            EXPECT_EQ(capture.text(), "Could not open config file "
+                                      "'assets/scripts/sheep_rainbow.json': No such file or "
+                                      "directory\n");
+            reported.push_back(i);
+        }
+    }
+    EXPECT_EQ(reported, (std::vector<int>{1, 8, 15}));
+    EXPECT_TRUE(spawned(*level).empty());
+}
+
+// A failed file of 64 KiB or more (every one refused as too large or too dense, and a long
+// broken one) is reported on the pass that drew it and then left alone until it changes:
+// reading it again on every pass would cost the logic thread whole ticks.
+TEST_F(LevelTest, ALargeObjectFileThatFailedIsNotReadAgainUntilItChanges) {
+    TempDir dir;
+    const std::string dense = dir.file("dense.json");
     {
         std::string pad = "[]";
         for (int i = 1; i < 500001; ++i) {
             pad += ",[]";
         }
-        std::ofstream(path) << R"({"type":"node","pad":[)" << pad << "]}";
+        std::ofstream(dense) << R"({"type":"node","pad":[)" << pad << "]}";
     }
-    auto level = levelFrom(R"({"objects": [[1.0, ")" + path + R"("], [1.0, "drops/a.json"]],
-        "children": [{"type": "node", "identifier": "objects"}]})");
-    const auto pass = [&] {
-        StderrCapture capture;
-        level->spawnTimer = 0;
-        level->update(tick);
-        return capture.text();
+    // Sparse: 64 MiB and one byte that take no room on the disk.
+    const std::string large = dir.file("large.json");
+    std::ofstream(large) << R"({"type": "node"})";
+    std::filesystem::resize_file(large, std::uintmax_t{64} * 1024 * 1024 + 1);
+    // 64 KiB of text with a value missing at its end.
+    const std::string broken = dir.file("broken.json");
+    std::ofstream(broken) << R"({"type": "node", "note": ")" << std::string(64 * 1024, 'x')
+                          << R"(", "identifier": })";
+    struct Case {
+        std::string path;
+        std::string firstReport; // the whole report, or how it starts
     };
-    EXPECT_EQ(pass(), "Config file '" + path + "' is too dense (more than 1000000 values)\n");
-    EXPECT_EQ(spawned(*level), std::vector<std::string>{"a"});
-    EXPECT_EQ(pass(), "");
-    EXPECT_EQ(pass(), "");
-    EXPECT_EQ(spawned(*level), (std::vector<std::string>{"a", "a", "a"}));
+    for (const Case& failed :
+         {Case{dense, "Config file '" + dense + "' is too dense (more than 1000000 values)\n"},
+          Case{large, "Config file '" + large + "' is too large (67108865 bytes, at most " +
+                          "67108864)\n"},
+          Case{broken, "Couldn't parse config\n"}}) {
+        SCOPED_TRACE(failed.path);
+        auto level = levelFrom(R"({"objects": [[1.0, ")" + failed.path +
+                               R"("], [1.0, "drops/a.json"]],
+            "children": [{"type": "node", "identifier": "objects"}]})");
+        const auto pass = [&] {
+            StderrCapture capture;
+            level->spawnTimer = 0;
+            level->update(tick);
+            return capture.text();
+        };
+        const std::string first = pass();
+        if (failed.path == broken) {
+            EXPECT_EQ(first.substr(0, failed.firstReport.size()), failed.firstReport);
+        } else {
+            EXPECT_EQ(first, failed.firstReport);
+        }
+        EXPECT_EQ(spawned(*level), std::vector<std::string>{"a"});
+        EXPECT_EQ(pass(), "");
+        EXPECT_EQ(pass(), "");
+        EXPECT_EQ(spawned(*level), (std::vector<std::string>{"a", "a", "a"}));
 
-    std::ofstream(path) << R"({"type": "node", "identifier": "fixed"})";
-    EXPECT_EQ(pass(), "");
-    EXPECT_EQ(spawned(*level), (std::vector<std::string>{"a", "a", "a", "fixed", "a"}));
-    std::remove(path.c_str());
+        std::ofstream(failed.path) << R"({"type": "node", "identifier": "fixed"})";
+        EXPECT_EQ(pass(), "");
+        EXPECT_EQ(spawned(*level), (std::vector<std::string>{"a", "a", "a", "fixed", "a"}));
+    }
 }
 
 TEST_F(LevelTest, LoadLevelBuildsTheLevelAndItsChildren) {

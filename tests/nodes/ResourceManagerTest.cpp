@@ -190,6 +190,42 @@ TEST(ResourceManagerTest, FailedNamesGetTheFallbackAndOneMessageEach) {
     EXPECT_EQ(manager.textures.size(), 3u);
 }
 
+// The checkerboard that cannot be made into a graphics texture (a driver that refuses it) says
+// so in its own line, once; the manager goes on handing it out, empty, and other pictures still
+// become textures. A file's picture the driver refuses keeps the line that names the file.
+TEST(ResourceManagerTest, AFallbackThatCannotBecomeATextureSaysSoOnceAndTheManagerGoesOn) {
+    keepGraphicsOpen();
+    TempDir dir;
+    const auto red = [](unsigned, unsigned) { return sf::Color::Red; };
+    const std::string good = saveImage(dir, "good.png", 2, 2, red);
+    const std::string refused = saveImage(dir, "refused.png", 2, 2, red);
+    const auto fail = [](sf::Texture&, const sf::Image&) { return false; };
+
+    ResourceManager manager;
+    manager.missingTexture.setUpload(fail);
+    {
+        StderrCapture quiet;
+        EXPECT_EQ(manager.getTexture(dir.file("missing.png")), &manager.missingTexture);
+    }
+    StderrCapture capture;
+    EXPECT_EQ(manager.missingTexture.texture(), nullptr);
+    EXPECT_EQ(capture.text(), "Couldn't loadFromImage missing texture\n");
+    EXPECT_EQ(manager.missingTexture.texture(), nullptr);
+    EXPECT_EQ(manager.getTexture(dir.file("other.png")), &manager.missingTexture);
+
+    zeph::SharedTexture* picture = manager.getTexture(refused);
+    ASSERT_NE(picture, &manager.missingTexture);
+    picture->setUpload(fail);
+    EXPECT_EQ(picture->texture(), nullptr) << "the empty fallback";
+    const sf::Texture* shown = manager.getTexture(good)->texture();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->copyToImage().getPixel(1, 1), sf::Color::Red);
+    EXPECT_EQ(capture.text(), "Couldn't loadFromImage missing texture\n"
+                              "Could not load texture from file (" +
+                                  dir.file("other.png") + ")\n" +
+                                  "Could not load texture from file (" + refused + ")\n");
+}
+
 TEST(ResourceManagerTest, ShaderProgramsAreSharedByTheirSourcesAndFailuresRemembered) {
     keepGraphicsOpen();
     ASSERT_TRUE(sf::Shader::isAvailable());

@@ -113,12 +113,17 @@ int runTestInChild(const std::string& filter, const std::vector<std::string>& en
     for (char** entry = environ; *entry != nullptr; ++entry) {
         variables.emplace_back(*entry);
     }
-    for (const std::string& added : environment) {
-        const std::string name = added.substr(0, added.find('=') + 1);
+    for (const std::string& change : environment) {
+        // "NAME=value" sets the variable, a bare "NAME" removes it.
+        const std::size_t equals = change.find('=');
+        const std::string name =
+            (equals == std::string::npos ? change : change.substr(0, equals)) + "=";
         variables.erase(std::remove_if(variables.begin(), variables.end(),
                                        [&](const std::string& v) { return v.rfind(name, 0) == 0; }),
                         variables.end());
-        variables.push_back(added);
+        if (equals != std::string::npos) {
+            variables.push_back(change);
+        }
     }
     std::vector<char*> envp;
     for (std::string& v : variables) {

@@ -32,9 +32,10 @@ struct Recording {
 bool readRecording(const std::string& path, Recording& recording);
 
 // Runs this test program again, with only the tests `filter` (disabled ones included, so that
-// parts meant only for a child can be named) and `environment` added to the
-// environment ("NAME=value" entries), and waits for it. Its exit status (-1 when it could not
-// run or was killed). With `stderrFile`, the child's standard error goes to that file.
+// parts meant only for a child can be named) and the changes `environment` made to the
+// environment ("NAME=value" sets a variable, a bare "NAME" removes it), and waits for it. Its exit
+// status (-1 when it could not run or was killed). With `stderrFile`, the child's standard error
+// goes to that file.
 int runTestInChild(const std::string& filter, const std::vector<std::string>& environment,
                    const std::string& stderrFile = "");
 

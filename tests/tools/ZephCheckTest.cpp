@@ -153,6 +153,20 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ZephCheckTest, testing::Values(
       "tests/fixtures/check/bad_level.json:6:9: objects[2][0]: should be a number, not a string"}},
     BrokenFile{"not_json.json", {
       "tests/fixtures/check/not_json.json:4:1: (root): not valid JSON: Missing ',' or ']' in array declaration"}},
+    BrokenFile{"missing_comma.json", {
+      "tests/fixtures/check/missing_comma.json:14:10: (root): not valid JSON: Missing ',' or '}' in object declaration (line 13 may lack a comma at its end)"}},
+    BrokenFile{"designer_colours.json", {
+      "tests/fixtures/check/designer_colours.json:5:47: children[0].text.color: colour looks written from 0 to 1, but its channels are whole numbers from 0 to 255: the engine reads [ 1, 0, 0 ], nearly black or transparent; for the colour meant write [ 255, 128, 0 ]",
+      "tests/fixtures/check/designer_colours.json:6:47: warning: children[1].text.color: colour looks written from 0 to 1, but its channels are whole numbers from 0 to 255: the engine reads [ 1, 1, 1 ], nearly black or transparent; for the colour meant write [ 255, 255, 255 ]",
+      "tests/fixtures/check/designer_colours.json:7:37: children[2].color: colour looks written from 0 to 1, but its channels are whole numbers from 0 to 255: the engine reads [ 0, 0, 1, 1 ], nearly black or transparent; for the colour meant write [ 0, 204, 255, 255 ]",
+      "tests/fixtures/check/designer_colours.json:8:49: children[3].text.color[0]: colour channel 0.5 is not a whole number: channels are whole numbers from 0 to 255"}},
+    BrokenFile{"letter_case.json", {
+      "tests/fixtures/check/letter_case.json:5:53: children[0].sprite.texture: cannot find image \"tests/fixtures/Buttons/Button.png\": No such file or directory; there is \"tests/fixtures/buttons/button.png\", whose name differs only in letter case",
+      "tests/fixtures/check/letter_case.json:6:23: children[1].childData: cannot include \"tests/fixtures/check/Clean_Object.json\": No such file or directory; there is \"tests/fixtures/check/clean_object.json\", whose name differs only in letter case",
+      "tests/fixtures/check/letter_case.json:7:53: children[2].sprite.texture: cannot find image \"tests/fixtures/buttons/nothing_like_it.png\": No such file or directory"}},
+    BrokenFile{"despawning_particles.json", {
+      "tests/fixtures/check/despawning_particles.json:6:28: warning: children[0].particleConfig: the particles run out (\"despawn\" in their description) and leave the pool for good: this continuous system emits its pool once and then never again; take \"despawn\" out, or make it a \"burst\"",
+      "tests/fixtures/check/despawning_particles.json:11:55: warning: children[2].particleConfig: the particles run out (\"despawn\" in their description) and leave the pool for good: this continuous system emits its pool once and then never again; take \"despawn\" out, or make it a \"burst\""}},
     BrokenFile{"shape_keys.json", {
       "tests/fixtures/check/shape_keys.json:7:10: body.shapes[0]: polygon has 2 usable points, needs at least 3",
       "tests/fixtures/check/shape_keys.json:7:32: body.shapes[0].frition: unknown key \"frition\", did you mean \"friction\"?",

@@ -28,6 +28,18 @@ class CheckSchemaTest(unittest.TestCase):
             f"{name}: children[0].text.size: 1001 is greater than the maximum of 1000",
         ])
 
+    def test_every_problem_of_a_scene_is_reported_at_its_path(self):
+        # A scene's root may be a World or a node description: the problems are those of the
+        # reading it comes closest to, all of them.
+        name = "tests/fixtures/check/schema_scene_bounds.json"
+        code, lines = run(name)
+        self.assertEqual(code, 1)
+        self.assertEqual(lines, [
+            f"{name}: children[0].body.shapes[0].points: [[0, 0], [10, 10]] is too short",
+            f"{name}: children[1].body.shapes[0].points: [[0, 0], [10, 0], [20, 0]] is too long",
+            f"{name}: children[2].text.size: 5000 is greater than the maximum of 1000",
+        ])
+
     def test_a_file_with_several_errors_gives_one_line_each(self):
         code, lines = run("tests/fixtures/check/schema_broken.json")
         self.assertEqual(code, 1)

@@ -418,7 +418,13 @@ root). There are two kinds of line:
 - a warning, `file:line:column: warning: path: message`: a value the engine takes as written
   that is probably not what was meant (a light inside a body that blocks light, a light whose
   opening angle is cut to 360 degrees or whose rim gets too few or too many vertices, a
-  one-number ambient colour, "opaque": true written out on a body).
+  one-number ambient colour, a colour written from 0 to 1 in ones and zeros, "opaque": true
+  written out on a body, particles that run out ("despawn") in a continuous particle system,
+  which then emits its pool once and never again).
+
+A missing file whose name differs from an existing one only in letter case names the existing
+file. A file that is not valid JSON is reported where the parser stopped; when that is the
+first thing on a line, the message adds that the line before may lack a comma at its end.
 
 The exit code is 1 when there is an error and 0 otherwise (warnings alone leave it at 0); a
 clean run prints nothing. `zeph-view` prints the same lines every time it loads a scene.

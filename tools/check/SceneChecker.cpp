@@ -225,6 +225,114 @@ std::vector<DuplicateKey> duplicateKeys(const std::string& text) {
     return found;
 }
 
+std::string lowerCase(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+// The file `name` that is missing would name if letter case did not count (a scene written on a
+// system whose file names ignore case), spelt as it exists; "" when there is none.
+std::string sameNameButForCase(const std::string& name) {
+    namespace fs = std::filesystem;
+    const fs::path wanted(name);
+    fs::path found = wanted.root_path();
+    std::error_code error;
+    for (const fs::path& part : wanted.relative_path()) {
+        const fs::path exact = found / part;
+        if (fs::exists(exact, error)) {
+            found = exact;
+            continue;
+        }
+        const fs::path folder = found.empty() ? fs::path(".") : found;
+        const std::string lower = lowerCase(part.string());
+        fs::path match;
+        for (fs::directory_iterator it(folder, error), end; !error && it != end;
+             it.increment(error)) {
+            if (lowerCase(it->path().filename().string()) == lower) {
+                match = it->path().filename();
+                break;
+            }
+        }
+        if (match.empty()) {
+            return std::string();
+        }
+        found /= match;
+    }
+    return found.generic_string() != wanted.generic_string() ? found.generic_string()
+                                                             : std::string();
+}
+
+// The system's text for `error` met opening `name`; when the file is missing but one exists
+// whose name differs only in letter case, that file is named too.
+std::string openFailureText(const std::string& name, int error) {
+    std::string text = std::strerror(error);
+    if (error == ENOENT && !name.empty()) {
+        const std::string existing = sameNameButForCase(name);
+        if (!existing.empty()) {
+            text += "; there is " + inQuotes(existing) + ", whose name differs only in letter case";
+        }
+    }
+    return text;
+}
+
+// The last character of `line` that is not blank and not in a "//" comment, or '\0'.
+char lastCodeCharacter(const std::string& line) {
+    std::size_t end = line.size();
+    bool inString = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (inString && line[i] == '\\') {
+            ++i;
+        } else if (line[i] == '"') {
+            inString = !inString;
+        } else if (!inString && line.compare(i, 2, "//") == 0) {
+            end = i;
+            break;
+        }
+    }
+    while (end > 0 && std::isspace(static_cast<unsigned char>(line[end - 1]))) {
+        --end;
+    }
+    return end > 0 ? line[end - 1] : '\0';
+}
+
+// For a parse error at `offset` of `text` where a value or key stands first on its line: the
+// number (from 1) of the nearest line above that is not blank, when it ends with a value and no
+// comma; else 0. A comma missing at the end of a line shows only where the parser meets the
+// next line's first token (a closing bracket there means something else is missing).
+int lineThatMayLackAComma(const std::string& text, std::size_t offset) {
+    if (offset >= text.size() || text[offset] == '}' || text[offset] == ']') {
+        return 0;
+    }
+    std::size_t start = offset;
+    while (start > 0 && (text[start - 1] == ' ' || text[start - 1] == '\t')) {
+        --start;
+    }
+    if (start == 0 || text[start - 1] != '\n') {
+        return 0;
+    }
+    int line = static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(start),
+                                           '\n')); // the line above, from 1
+    std::size_t lineEnd = start - 1;
+    while (line > 0) {
+        const std::size_t lineStart = text.rfind('\n', lineEnd == 0 ? 0 : lineEnd - 1);
+        const std::size_t from = lineStart == std::string::npos || lineEnd == 0 ? 0 : lineStart + 1;
+        const char last = lastCodeCharacter(text.substr(from, lineEnd - from));
+        if (last != '\0') {
+            const bool endsAValue = last == '"' || last == '}' || last == ']' ||
+                                    std::isalnum(static_cast<unsigned char>(last)) || last == '.';
+            return endsAValue ? line : 0;
+        }
+        if (from == 0) {
+            return 0;
+        }
+        lineEnd = from - 1;
+        --line;
+    }
+    return 0;
+}
+
 // What the engine does with a string outside an Enum key's list, and what the list is called.
 struct EnumMeaning {
     const char* values;
@@ -295,16 +403,10 @@ std::string nearestName(const std::string& name, const std::vector<std::string>&
         return best;
     }
     // A name cut short ("particles" for "particlesystem"), when only one candidate starts so.
-    auto lower = [](std::string text) {
-        for (char& c : text) {
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        }
-        return text;
-    };
     std::string prefixed;
     if (name.size() >= 4) {
         for (const std::string& candidate : candidates) {
-            if (lower(candidate).rfind(lower(name), 0) == 0) {
+            if (lowerCase(candidate).rfind(lowerCase(name), 0) == 0) {
                 if (!prefixed.empty()) {
                     return std::string();
                 }
@@ -546,7 +648,7 @@ const SceneChecker::Source* SceneChecker::loadSource(const std::string& name,
     std::string text;
     if (!file.open(name, error) || file.size() > maxFileBytes ||
         !file.read(text, maxFileBytes + 1, error) || text.size() > maxFileBytes) {
-        failure = error != 0 ? std::strerror(error) : "the file is too large";
+        failure = error != 0 ? openFailureText(name, error) : "the file is too large";
         remembered = failure;
         return nullptr;
     }
@@ -575,9 +677,13 @@ const SceneChecker::Source* SceneChecker::loadSource(const std::string& name,
         problem.path = "(root)";
         problem.message = "not valid JSON";
         if (!errors.empty()) {
-            source->position(static_cast<std::size_t>(errors.front().offset_start), problem.line,
-                             problem.column);
+            const auto offset = static_cast<std::size_t>(errors.front().offset_start);
+            source->position(offset, problem.line, problem.column);
             problem.message += ": " + errors.front().message;
+            if (const int before = lineThatMayLackAComma(source->text, offset); before > 0) {
+                problem.message +=
+                    " (line " + std::to_string(before) + " may lack a comma at its end)";
+            }
         }
         add(std::move(problem));
         failure = "it is not valid JSON";
@@ -1072,6 +1178,33 @@ void SceneChecker::checkPointValue(const Scope& scope, const Json::Value& value,
                     allowObject ? "a point [x, y] or {\"x\", \"y\"}" : "an array [x, y]");
 }
 
+namespace {
+
+// Whether the channels a colour's reader takes (up to four) are all numbers from 0 to 1 and one
+// of them is more than 0: a colour written as a graphics program's fractions, where the engine
+// reads whole numbers from 0 to 255 ([ 1, 0.5, 0 ] is nearly black to it).
+bool looksWrittenFrom0To1(const Json::Value& color) {
+    bool lit = false;
+    for (Json::ArrayIndex i = 0; i < color.size() && i < 4; ++i) {
+        if (!color[i].isNumeric() || !(color[i].asDouble() >= 0 && color[i].asDouble() <= 1)) {
+            return false;
+        }
+        lit = lit || color[i].asDouble() > 0;
+    }
+    return lit;
+}
+
+// "[ a, b, c ]" from the channels of `color` (up to four), each made by `channel`.
+template <typename Channel> std::string channelList(const Json::Value& color, Channel channel) {
+    std::string text;
+    for (Json::ArrayIndex i = 0; i < color.size() && i < 4; ++i) {
+        text += (i == 0 ? "" : ", ") + std::to_string(channel(color[i].asDouble()));
+    }
+    return "[ " + text + " ]";
+}
+
+} // namespace
+
 void SceneChecker::checkColor(const Scope& scope, const Json::Value& value) {
     if (!value.isArray()) {
         reportWrongType(scope, value, "an array [r, g, b, a]");
@@ -1081,13 +1214,43 @@ void SceneChecker::checkColor(const Scope& scope, const Json::Value& value) {
         report(scope, value,
                "colour has " + std::to_string(value.size()) + " elements, only 4 are read");
     }
+    if (looksWrittenFrom0To1(value)) {
+        // One line for the whole colour: an error when the engine drops fractions from it, a
+        // warning when it takes it as written (ones and zeros).
+        bool fractions = false;
+        for (Json::ArrayIndex i = 0; i < value.size() && i < 4; ++i) {
+            fractions = fractions || !isWholeNumber(value[i]);
+        }
+        const std::string read =
+            channelList(value, [](double channel) { return static_cast<int>(channel); });
+        const std::string meant = channelList(
+            value, [](double channel) { return static_cast<int>(std::lround(channel * 255)); });
+        const std::string message =
+            "colour looks written from 0 to 1, but its channels are whole numbers from 0 to 255: "
+            "the engine reads " +
+            read +
+            ", nearly black or transparent; for the colour meant "
+            "write " +
+            meant;
+        if (fractions) {
+            report(scope, value, message);
+        } else {
+            warn(scope, value, message);
+        }
+        return;
+    }
     for (Json::ArrayIndex i = 0; i < value.size() && i < 4; ++i) {
         const Scope at{scope.source, elementPath(scope.path, i), scope.pixelToMeter};
-        if (!isWholeNumber(value[i])) {
-            reportWrongType(at, value[i], "a whole number from 0 to 255");
-        } else if (value[i].asDouble() < 0 || value[i].asDouble() > 255) {
-            report(at, value[i],
-                   "colour channel " + numberText(value[i].asDouble()) + " is outside 0 to 255");
+        const Json::Value& channel = value[i];
+        if (!channel.isNumeric()) {
+            reportWrongType(at, channel, "a whole number from 0 to 255");
+        } else if (!isWholeNumber(channel)) {
+            report(at, channel,
+                   "colour channel " + numberText(channel.asDouble()) +
+                       " is not a whole number: channels are whole numbers from 0 to 255");
+        } else if (channel.asDouble() < 0 || channel.asDouble() > 255) {
+            report(at, channel,
+                   "colour channel " + numberText(channel.asDouble()) + " is outside 0 to 255");
         }
     }
 }
@@ -1137,7 +1300,7 @@ bool SceneChecker::checkFileExists(const Scope& scope, const Json::Value& nameVa
     if (!checkRegularFile(name, error)) {
         report(scope, nameValue,
                std::string("cannot find ") + what + " " + inQuotes(name) + ": " +
-                   std::strerror(error));
+                   openFailureText(name, error));
         return false;
     }
     if (access(name.c_str(), R_OK) != 0) {
@@ -1736,6 +1899,20 @@ bool SceneChecker::mergedHas(const Json::Value& value, const char* key) {
     return false;
 }
 
+bool SceneChecker::particlesDespawn(const Json::Value& config) {
+    const Json::Value* description = &config;
+    if (config.isString()) {
+        std::string failure;
+        const Source* source = loadSource(config.asString(), failure);
+        if (source == nullptr) {
+            return false;
+        }
+        description = &source->root;
+    }
+    // Without a body there are no particles (reported on its own).
+    return mergedHas(*description, "despawn") && mergedHas(*description, "body");
+}
+
 void SceneChecker::checkMergedNode(const NodeParts& parts, const NodeContext& node) {
     Scope where = parts.ownScope;
     const std::vector<std::string>& groups = node.type->groups;
@@ -1805,6 +1982,22 @@ void SceneChecker::checkMergedNode(const NodeParts& parts, const NodeContext& no
                          " rim vertices; the light uses " +
                          std::to_string(LightNode::maxSegmentCount) + ", so its rim is coarser");
             }
+        }
+    }
+
+    // A particle that runs out ("despawn") leaves the pool for good, so a continuous system
+    // emits its pool once and then runs dry; a burst fires once anyway.
+    if (reads("particlesystem")) {
+        Scope burstAt = parts.ownScope;
+        const Json::Value* burst = parts.find("burst", burstAt);
+        Scope configAt = parts.ownScope;
+        const Json::Value* config = parts.find("particleConfig", configAt);
+        const bool bursts = burst != nullptr && burst->isBool() && burst->asBool();
+        if (config != nullptr && !bursts && particlesDespawn(*config)) {
+            warn(configAt, *config,
+                 "the particles run out (\"despawn\" in their description) and leave the pool "
+                 "for good: this continuous system emits its pool once and then never again; "
+                 "take \"despawn\" out, or make it a \"burst\"");
         }
     }
 

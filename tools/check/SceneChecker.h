@@ -97,6 +97,9 @@ private:
     // The merged description `value` (a node description, possibly with an include) holds
     // `key` at its top level.
     bool mergedHas(const Json::Value& value, const char* key);
+    // The particle description `config` (a file name or an inline description) makes
+    // particles (it has a "body") and gives them a lifetime ("despawn").
+    bool particlesDespawn(const Json::Value& config);
     void noteFile(const std::string& name);
     bool checkFileExists(const Scope& scope, const Json::Value& nameValue, const char* what);
     // The number of cells of the sheet `sheet` names (a file or an inline object), or -1.
