@@ -26,6 +26,26 @@ const Level* shownLevel(const GameApplication& application) {
     return dynamic_cast<const Level*>(scene);
 }
 
+// Whether the game followed the recording, with one line when it did not; the exit code.
+int verdict(const ReplayPlayer& replay, const ReplayOptions& options, std::uint64_t hash,
+            std::uint64_t tickHashChain) {
+    if (replay.failed()) {
+        diagnostics() << replay.error() << std::endl;
+        return kExitDiverged;
+    }
+    if (options.verify && replay.finished() && hash != replay.recordedFinalHash()) {
+        diagnostics() << "The state differs from the recording at its end, tick " << replay.tick()
+                      << std::endl;
+        return kExitDiverged;
+    }
+    if (options.verify) {
+        std::printf("Verified: the state matched the recording at %" PRIu64
+                    " recorded ticks; hash of every tick's state %016" PRIx64 "\n",
+                    replay.hashesChecked + 1, tickHashChain);
+    }
+    return 0;
+}
+
 } // namespace
 
 int playReplayFile(const ReplayOptions& options) {
@@ -72,25 +92,13 @@ int playReplayFile(const ReplayOptions& options) {
     std::printf("Score %" PRIu32 ", %" PRIu64 " ticks, state hash %016" PRIx64 "\n",
                 shown != nullptr ? shown->score : 0u, replay.tick(), hash);
     std::fflush(stdout);
-    if (replay.failed()) {
-        diagnostics() << replay.error() << std::endl;
-        return kExitDiverged;
-    }
-    if (options.verify && replay.finished() && hash != replay.recordedFinalHash()) {
-        diagnostics() << "The state differs from the recording at its end, tick " << replay.tick()
-                      << std::endl;
-        return kExitDiverged;
-    }
-    if (options.verify) {
-        std::printf("Verified: the state matched the recording at %" PRIu64
-                    " recorded ticks; hash of every tick's state %016" PRIx64 "\n",
-                    replay.hashesChecked + 1, application.tickHashChain);
-    }
+    const int status = verdict(replay, options, hash, application.tickHashChain);
+    // The scene is the caller's to delete however the replay ended (its transition is not).
     Node* last = application.root.exchange(nullptr);
     if (last != &application.transition) {
         delete last;
     }
-    return 0;
+    return status;
 }
 
 } // namespace zeph::game
