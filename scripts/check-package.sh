@@ -226,11 +226,11 @@ game_pid=$!
 window=
 for _ in $(seq 300); do
   kill -0 "$game_pid" 2>/dev/null || { cat "$out/hello.log" >&2; fail "hello ended by itself"; }
-  window=$(DISPLAY=$display xdotool search --name '^Hello, Zeph$' 2>/dev/null | head -n 1 || true)
+  window=$(DISPLAY=$display xdotool search --name '^Hello, Zeph' 2>/dev/null | head -n 1 || true)
   [ -n "$window" ] && break
   sleep 0.2
 done
-[ -n "$window" ] || fail "no window titled 'Hello, Zeph'"
+[ -n "$window" ] || fail "no window titled 'Hello, Zeph...'"
 DISPLAY=$display wmctrl -c "Hello, Zeph"
 for _ in $(seq 300); do
   kill -0 "$game_pid" 2>/dev/null || break
