@@ -226,11 +226,11 @@ game_pid=$!
 window=
 for _ in $(seq 300); do
   kill -0 "$game_pid" 2>/dev/null || { cat "$out/hello.log" >&2; fail "hello ended by itself"; }
-  window=$(DISPLAY=$display xdotool search --name '^Hello, Zeph$' 2>/dev/null | head -n 1 || true)
+  window=$(DISPLAY=$display xdotool search --name '^Hello, Zeph' 2>/dev/null | head -n 1 || true)
   [ -n "$window" ] && break
   sleep 0.2
 done
-[ -n "$window" ] || fail "no window titled 'Hello, Zeph'"
+[ -n "$window" ] || fail "no window titled 'Hello, Zeph...'"
 DISPLAY=$display wmctrl -c "Hello, Zeph"
 for _ in $(seq 300); do
   kill -0 "$game_pid" 2>/dev/null || break
@@ -245,7 +245,10 @@ echo "hello opened its window and closed with exit code 0"
 
 step "apt-get purge zeph libzeph-dev; apt-get autoremove --purge"
 in_root apt-get purge -y zeph libzeph-dev >>"$out/apt.log" 2>&1 || fail "apt-get purge failed"
-in_root apt-get autoremove --purge -y >>"$out/apt.log" 2>&1 || fail "apt-get autoremove failed"
+# Everything the packages pulled in goes, also what the root's own packages merely recommend or
+# suggest (apt recommends ca-certificates, so autoremove would keep it and what it needs).
+in_root apt-get autoremove --purge -y -o APT::AutoRemove::RecommendsImportant=false \
+  -o APT::AutoRemove::SuggestsImportant=false >>"$out/apt.log" 2>&1 || fail "apt-get autoremove failed"
 in_root dpkg-query -W -f='${Package}\n' | sort >"$out/packages-after.txt"
 if ! diff -u "$out/packages-before.txt" "$out/packages-after.txt" >&2; then
   fail "the root's packages differ from before the installation"

@@ -65,6 +65,8 @@ TEST(DisplayCheckTest, NoDisplayIsOneLine) {
 }
 
 TEST(DisplayCheckTest, AnApplicationWithoutADisplayEndsWithTheLineAndOne) {
+    // The child runs afresh rather than forked from a process whose display threads run.
+    const std::string style = testing::FLAGS_gtest_death_test_style;
     testing::FLAGS_gtest_death_test_style = "threadsafe";
     EXPECT_EXIT(
         {
@@ -72,6 +74,7 @@ TEST(DisplayCheckTest, AnApplicationWithoutADisplayEndsWithTheLineAndOne) {
             Application application;
         },
         testing::ExitedWithCode(1), "^cannot open a window: no display; is DISPLAY set\\?\n$");
+    testing::FLAGS_gtest_death_test_style = style;
 }
 
 TEST(DisplayCheckTest, AHeadlessApplicationNeedsNoDisplay) {
