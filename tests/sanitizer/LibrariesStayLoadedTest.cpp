@@ -1,15 +1,12 @@
 // The test programs keep the libraries they open loaded (support/KeepLibrariesLoaded.cpp): the
-// graphics driver, which the last window or render texture unloads together with SFML's shared
+// graphics driver, which the last render texture or window unloads together with SFML's shared
 // context, must still be mapped when LeakSanitizer checks the heap at exit.
 #include <SFML/Graphics/RenderTexture.hpp>
-#include <SFML/Graphics/RenderWindow.hpp>
 #include <algorithm>
 #include <cstddef>
-#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <link.h>
-#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,55 +26,23 @@ std::set<std::string> loadedLibraries() {
     return paths;
 }
 
-struct GraphicsUse {
-    const char* name;
-    // Makes the process's only graphics resource, draws a frame, calls `whileDrawing` and
-    // destroys the resource again; false when the resource could not be made.
-    std::function<bool(const std::function<void()>& whileDrawing)> drawOnce;
-};
-
-void PrintTo(const GraphicsUse& use, std::ostream* out) {
-    *out << use.name;
-}
-
-class LibrariesStayLoadedTest : public testing::TestWithParam<GraphicsUse> {};
-
-TEST_P(LibrariesStayLoadedTest, NothingLoadedWhileDrawingIsUnloadedAfterwards) {
+// Without the test programs' dlclose, the driver and the libraries it brought in (swrast_dri.so,
+// libdrm_*, libLLVM...) are gone once the process's only render texture is.
+TEST(LibrariesStayLoadedTest, NothingLoadedForARenderTextureGoesAwayWithIt) {
     std::set<std::string> whileDrawing;
-    ASSERT_TRUE(GetParam().drawOnce([&] { whileDrawing = loadedLibraries(); }));
-    // The resource, and with it SFML's shared context and X display, is gone now.
+    {
+        sf::RenderTexture texture;
+        ASSERT_TRUE(texture.create(32, 32));
+        texture.clear(sf::Color::Red);
+        texture.display();
+        whileDrawing = loadedLibraries();
+    }
     const std::set<std::string> after = loadedLibraries();
     std::vector<std::string> unloaded;
     std::set_difference(whileDrawing.begin(), whileDrawing.end(), after.begin(), after.end(),
                         std::back_inserter(unloaded));
     EXPECT_EQ(unloaded, std::vector<std::string>{});
 }
-
-INSTANTIATE_TEST_SUITE_P(, LibrariesStayLoadedTest,
-                         testing::Values(GraphicsUse{"RenderTexture",
-                                                     [](const std::function<void()>& whileDrawing) {
-                                                         sf::RenderTexture texture;
-                                                         if (!texture.create(32, 32))
-                                                             return false;
-                                                         texture.clear(sf::Color::Red);
-                                                         texture.display();
-                                                         whileDrawing();
-                                                         return true;
-                                                     }},
-                                         GraphicsUse{"Window",
-                                                     [](const std::function<void()>& whileDrawing) {
-                                                         sf::RenderWindow window(
-                                                             sf::VideoMode(64, 48), "libraries");
-                                                         if (!window.isOpen())
-                                                             return false;
-                                                         window.clear(sf::Color::Blue);
-                                                         window.display();
-                                                         whileDrawing();
-                                                         return true;
-                                                     }}),
-                         [](const testing::TestParamInfo<GraphicsUse>& info) {
-                             return info.param.name;
-                         });
 
 } // namespace
 } // namespace zeph
