@@ -4,13 +4,7 @@
 # threads. Starts a virtual display when there is none.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh test
 
-jobs=$(nproc)
-# Reuse earlier compilations when ccache is installed (paths taken relative to this checkout).
-if command -v ccache >/dev/null 2>&1; then
-  export CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_BASEDIR=$PWD
-fi
 export ALSOFT_DRIVERS=null
 # intercept_tls_get_addr=0: see tests/support/SanitizerOptions.cpp (the test programs set it
 # themselves; this covers the game and tools the suite runs).
@@ -18,6 +12,35 @@ export ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
+
+# What a run is compared by when it is red on one machine and green on another: the processor,
+# the sanitizers' settings from the environment and those compiled into the test programs.
+cpu_field() { awk -F'[[:space:]]*: ' -v key="$1" '$1 == key { print $2; exit }' /proc/cpuinfo; }
+compiled_sanitizer_options() { # "asan: OPTIONS" for each __X_default_options in tests/support
+  sed -n '/__[a-z]*_default_options()/{s/.*__\([a-z]*\)_default_options.*/\1/;h;n;s/.*return "\(.*\)";.*/\1/;H;x;s/\n/: /;p}' \
+    tests/support/*.cpp
+}
+model=$(cpu_field 'model name')
+family=$(cpu_field 'cpu family')
+echo "processor: ${model:-unknown}, cpu family ${family:-unknown}, $(nproc) online"
+for name in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS TSAN_OPTIONS; do
+  echo "$name=${!name-}"
+done
+compiled_sanitizer_options | sed 's/^/compiled into the test programs: /'
+# The sanitizers' runtime comes with the compiler.
+if command -v c++ >/dev/null 2>&1; then echo "compiler: $(c++ --version | head -n 1)"; fi
+echo "the test programs keep the libraries they open loaded (tests/support/KeepLibrariesLoaded.cpp)"
+
+scripts/install-deps.sh test
+
+jobs=$(nproc)
+# Reuse earlier compilations through ccache (a test package; paths taken relative to this
+# checkout). The Debug and sanitizer builds compile with different flags and share nothing: a
+# first run gains only the test support files that both test programs compile, and pays a
+# little on each miss; every later run reuses what did not change.
+if command -v ccache >/dev/null 2>&1; then
+  export CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_BASEDIR=$PWD
+fi
 
 xvfb_pid=
 cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
