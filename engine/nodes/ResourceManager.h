@@ -52,10 +52,11 @@ public:
     // its own. Keyed by the texts, so edited shader files build a new program.
     sf::Shader* getShader(const std::string& vertexSource, const std::string& fragmentSource);
     // The sound decoded from `fileName`, or null (silence) when the file is missing, not a
-    // regular file, empty, larger than kMaxSoundFileBytes, longer than kMaxSoundBufferSeconds
-    // or not a sound it can decode: each such file is reported in one line, once. The buffers
-    // live as long as the manager, so every sound playing one stops before it goes. Long
-    // sounds (music) are streamed from their file instead of cached.
+    // regular file, empty, larger than kMaxSoundFileBytes, longer than kMaxSoundBufferSeconds,
+    // not a sound it can decode, or when its header claims a format no one plays (see
+    // openSoundFile: checked before the decoder sees the file): each such file is reported in
+    // one line, once. The buffers live as long as the manager, so every sound playing one
+    // stops before it goes. Long sounds (music) are streamed from their file instead of cached.
     const sf::SoundBuffer* getSoundBuffer(const std::string& fileName);
     // Destroys every sound buffer (stopping whatever still plays one) and forgets the failed
     // names. For the end of a run: once no sound object is left, the audio library closes
