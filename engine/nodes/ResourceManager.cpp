@@ -1,6 +1,7 @@
 #include "engine/nodes/ResourceManager.h"
 
 #include "engine/nodes/FileStream.h"
+#include "engine/nodes/ImageHeader.h"
 #include "engine/nodes/SoundFileCheck.h"
 #include "engine/scene/Diagnostics.h"
 #include "engine/scene/FileCheck.h"
@@ -69,9 +70,13 @@ zeph::SharedTexture* ResourceManager::getTexture(const std::string& fileName) {
     }
     sf::Image image;
     zeph::SharedTexture* result = nullptr;
+    FileStream file;
     int error = 0;
-    // The image library would wait for ever on a named pipe.
-    if (checkRegularFile(fileName, error) && image.loadFromFile(fileName) && fits(image)) {
+    // Opened as a regular file (the image library would wait for ever on a named pipe), and
+    // measured by its header before the picture is decoded: the decoder would allocate all
+    // that the header claims.
+    if (file.open(fileName, error) && declaredSizeFits(file) && image.loadFromStream(file) &&
+        fits(image)) {
         result = new zeph::SharedTexture(image);
         result->name = fileName;
         result->setFallback(&missingTexture);
@@ -81,6 +86,20 @@ zeph::SharedTexture* ResourceManager::getTexture(const std::string& fileName) {
     }
     textures.emplace(fileName, result);
     return result;
+}
+
+bool ResourceManager::declaredSizeFits(FileStream& file) const {
+    ImageSize size;
+    switch (readImageSize(file, size)) {
+    case ImageHeaderResult::Unreadable:
+        return true; // nothing to decode: the loader refuses it with its own reason
+    case ImageHeaderResult::Damaged:
+        return false;
+    case ImageHeaderResult::Sized:
+        break;
+    }
+    const std::uint64_t limit = maximumTextureSize != 0 ? maximumTextureSize : kMaxPictureSide;
+    return size.width <= limit && size.height <= limit;
 }
 
 bool ResourceManager::fits(const sf::Image& image) const {

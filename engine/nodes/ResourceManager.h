@@ -18,6 +18,8 @@ class SoundBuffer;
 
 namespace zeph {
 
+class FileStream;
+
 // Process-wide cache of what nodes load from files: textures, sprite sheets, fonts and shaders.
 // Each file name is loaded once and shared; a name that fails is reported once and remembered. A
 // texture that fails maps to a generated magenta-and-black checkerboard, so a scene with a
@@ -37,7 +39,8 @@ public:
 
     // The picture in `fileName` (compared byte by byte, no path normalisation), decoded; never
     // null. A file that cannot be decoded, or whose picture is larger than
-    // maximumTextureSize (when known), maps to the checkerboard.
+    // maximumTextureSize (when known), maps to the checkerboard; a picture whose header
+    // declares a larger size is refused before it is decoded.
     zeph::SharedTexture* getTexture(const std::string& fileName);
     // The parsed sprite sheet in `fileName` (any JSON value), or a null value when the file
     // could not be read; the reasons and "Loading spritesheet json failed." are printed once.
@@ -96,7 +99,15 @@ public:
     // that failed. Logic thread only.
     std::map<std::pair<std::string, std::string>, std::unique_ptr<sf::Shader>> shaders;
 
+    // Largest picture side decoded while the driver's limit is unknown: no graphics driver
+    // takes larger textures, and larger pictures would need gigabytes to decode.
+    static constexpr unsigned kMaxPictureSide = 32768;
+
 private:
+    // Whether the picture `file` declares in its header can become a texture (no larger
+    // than maximumTextureSize, or kMaxPictureSide while that is unknown); false as well when
+    // a known image format's header is damaged.
+    bool declaredSizeFits(FileStream& file) const;
     // Whether a decoded picture can become a graphics texture, as far as is known now.
     bool fits(const sf::Image& image) const;
 
