@@ -1,5 +1,6 @@
 #include "engine/nodes/Mixer.h"
 
+#include "engine/nodes/SoundFileCheck.h"
 #include "engine/scene/Diagnostics.h"
 
 #include <SFML/Audio/SoundBuffer.hpp>
@@ -166,12 +167,23 @@ VoiceId Mixer::stream(const std::string& fileName, const VoiceSettings& settings
         return {};
     }
     StreamVoice& v = streams[static_cast<std::size_t>(index)];
-    // A fresh object each time: an sf::Music that failed to open keeps no file.
+    // Checked again here, since the file may have changed since its node loaded, and read
+    // through the stream checked. A fresh object each time: an sf::Music that failed to open
+    // keeps no file.
+    auto file = std::make_unique<FileStream>();
+    std::string problem = openSoundFile(fileName, kStreamedSoundLimits, *file);
     auto music = std::make_unique<sf::Music>();
-    if (!music->openFromFile(fileName)) {
+    if (problem.empty() && !music->openFromStream(*file)) {
+        problem = kStreamedSoundLimits.undecodable;
+    }
+    if (!problem.empty()) {
+        diagnostics() << "Could not stream sound from file (" << fileName << "): " << problem
+                      << std::endl;
         return {};
     }
+    // The old music goes before the file it reads.
     v.music = std::move(music);
+    v.file = std::move(file);
     v.music->setLoop(settings.loop);
     return start(v, *v.music, kEffectVoices + index, settings);
 }
@@ -181,7 +193,9 @@ void Mixer::stop(VoiceId id) {
         src->stop();
         if (id.index >= kEffectVoices) {
             // Closes the file, too.
-            streams[static_cast<std::size_t>(id.index - kEffectVoices)].music.reset();
+            StreamVoice& stream = streams[static_cast<std::size_t>(id.index - kEffectVoices)];
+            stream.music.reset();
+            stream.file.reset();
         }
     }
 }
@@ -211,6 +225,7 @@ void Mixer::stopAll() {
     });
     for (StreamVoice& v : streams) {
         v.music.reset();
+        v.file.reset();
     }
 }
 

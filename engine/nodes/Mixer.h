@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/nodes/FileStream.h"
+
 #include <SFML/Audio/Music.hpp>
 #include <SFML/Audio/Sound.hpp>
 #include <cstdint>
@@ -68,8 +70,9 @@ public:
     // Plays `buffer` (which must outlive the sound: the resource cache's buffers do).
     // Returns an invalid id when nothing is played.
     VoiceId play(const sf::SoundBuffer& buffer, const VoiceSettings& settings);
-    // Streams the sound file `fileName` from disk. Returns an invalid id when nothing is
-    // played (the file cannot be opened: the audio library prints why).
+    // Streams the sound file `fileName` from disk, once it has passed the streamed-sound
+    // checks (see openSoundFile). Returns an invalid id when nothing is played (the file
+    // cannot be opened or fails the checks: one line says why).
     VoiceId stream(const std::string& fileName, const VoiceSettings& settings);
     // Stops the sound if it still owns its voice.
     void stop(VoiceId id);
@@ -125,6 +128,9 @@ private:
         sf::Sound sound;
     };
     struct StreamVoice : Voice {
+        // The file the music reads, checked before it was opened; declared first, so that it
+        // outlives the music reading it.
+        std::unique_ptr<FileStream> file;
         std::unique_ptr<sf::Music> music;
     };
 

@@ -1,5 +1,7 @@
 #include "engine/nodes/ResourceManager.h"
 
+#include "engine/nodes/FileStream.h"
+#include "engine/nodes/ImageHeader.h"
 #include "engine/nodes/SoundFileCheck.h"
 #include "engine/scene/Diagnostics.h"
 #include "engine/scene/FileCheck.h"
@@ -8,6 +10,8 @@
 #include <SFML/Audio/InputSoundFile.hpp>
 #include <SFML/Audio/SoundBuffer.hpp>
 #include <SFML/Graphics/Image.hpp>
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -67,9 +71,13 @@ zeph::SharedTexture* ResourceManager::getTexture(const std::string& fileName) {
     }
     sf::Image image;
     zeph::SharedTexture* result = nullptr;
+    FileStream file;
     int error = 0;
-    // The image library would wait for ever on a named pipe.
-    if (checkRegularFile(fileName, error) && image.loadFromFile(fileName) && fits(image)) {
+    // Opened as a regular file (the image library would wait for ever on a named pipe), and
+    // measured by its header before the picture is decoded: the decoder would allocate all
+    // that the header claims.
+    if (file.open(fileName, error) && declaredSizeFits(file) && image.loadFromStream(file) &&
+        fits(image)) {
         result = new zeph::SharedTexture(image);
         result->name = fileName;
         result->setFallback(&missingTexture);
@@ -79,6 +87,20 @@ zeph::SharedTexture* ResourceManager::getTexture(const std::string& fileName) {
     }
     textures.emplace(fileName, result);
     return result;
+}
+
+bool ResourceManager::declaredSizeFits(FileStream& file) const {
+    ImageSize size;
+    switch (readImageSize(file, size)) {
+    case ImageHeaderResult::Unreadable:
+        return true; // nothing to decode: the loader refuses it with its own reason
+    case ImageHeaderResult::Damaged:
+        return false;
+    case ImageHeaderResult::Sized:
+        break;
+    }
+    const std::uint64_t limit = maximumTextureSize != 0 ? maximumTextureSize : kMaxPictureSide;
+    return size.width <= limit && size.height <= limit;
 }
 
 bool ResourceManager::fits(const sf::Image& image) const {
@@ -140,29 +162,64 @@ SharedFont* ResourceManager::getFont(const std::string& fileName) {
 
 namespace {
 
-// Decodes `fileName` into a buffer, or says why it cannot.
+constexpr SoundLimits kDecodedSoundLimits{
+    ResourceManager::kMaxSoundFileBytes, 2,
+    static_cast<std::uint64_t>(ResourceManager::kMaxSoundBufferSeconds),
+    "it lasts longer than 60 seconds (stream it instead)",
+    "it cannot be decoded as mono or stereo sound"};
+
+// Reads every sample of `input` into `samples`, a block at a time, so that memory follows the
+// sound actually decoded and not what the file claims; false once there are more than
+// `maxSamples`.
+bool readSamples(sf::InputSoundFile& input, std::uint64_t maxSamples,
+                 std::vector<sf::Int16>& samples) {
+    std::vector<sf::Int16> block(16384);
+    samples.reserve(
+        static_cast<std::size_t>(std::min<std::uint64_t>(input.getSampleCount(), maxSamples)));
+    for (;;) {
+        const sf::Uint64 count = input.read(block.data(), block.size());
+        if (count == 0) {
+            return true;
+        }
+        if (samples.size() + count > maxSamples) {
+            return false;
+        }
+        samples.insert(samples.end(), block.begin(),
+                       block.begin() + static_cast<std::ptrdiff_t>(count));
+    }
+}
+
+// Decodes `fileName` into a buffer, or says why it cannot. The file is checked before the
+// decoder opens it, and what the decoder found is checked again before a sample is read.
 std::unique_ptr<sf::SoundBuffer> decodeSound(const std::string& fileName, std::string& problem) {
-    problem = zeph::soundFileProblem(fileName, ResourceManager::kMaxSoundFileBytes);
+    const SoundLimits& limits = kDecodedSoundLimits;
+    FileStream file;
+    problem = openSoundFile(fileName, limits, file);
     if (!problem.empty()) {
         return nullptr;
     }
     sf::InputSoundFile input;
-    if (!input.openFromFile(fileName) || input.getChannelCount() == 0 ||
-        input.getChannelCount() > 2 || input.getSampleRate() == 0) {
-        problem = "it cannot be decoded as mono or stereo sound";
+    if (!input.openFromStream(file)) {
+        problem = limits.undecodable;
         return nullptr;
     }
-    if (input.getDuration() > sf::seconds(ResourceManager::kMaxSoundBufferSeconds)) {
-        problem = "it lasts longer than " +
-                  std::to_string(static_cast<int>(ResourceManager::kMaxSoundBufferSeconds)) +
-                  " seconds (stream it instead)";
+    const SoundFormat format = openedSoundFormat(input);
+    problem = soundFormatProblem(format, limits);
+    if (!problem.empty()) {
         return nullptr;
     }
-    std::vector<sf::Int16> samples(static_cast<std::size_t>(input.getSampleCount()));
-    const sf::Uint64 count = input.read(samples.data(), samples.size());
+    std::vector<sf::Int16> samples;
+    if (!readSamples(input, limits.maxSeconds * format.sampleRate * format.channels, samples)) {
+        problem = limits.tooLong;
+        return nullptr;
+    }
+    // A file cut short may end inside a frame; the audio device takes whole frames only (and
+    // keeps nothing of a buffer that is not).
+    samples.resize(samples.size() / format.channels * format.channels);
     auto buffer = std::make_unique<sf::SoundBuffer>();
-    if (count == 0 || !buffer->loadFromSamples(samples.data(), count, input.getChannelCount(),
-                                               input.getSampleRate())) {
+    if (samples.empty() ||
+        !buffer->loadFromSamples(samples.data(), samples.size(), input.getChannelCount(),
+                                 input.getSampleRate())) {
         problem = "it holds no sound";
         return nullptr;
     }

@@ -18,6 +18,8 @@ class SoundBuffer;
 
 namespace zeph {
 
+class FileStream;
+
 // Process-wide cache of what nodes load from files: textures, sprite sheets, fonts and shaders.
 // Each file name is loaded once and shared; a name that fails is reported once and remembered. A
 // texture that fails maps to a generated magenta-and-black checkerboard, so a scene with a
@@ -37,7 +39,8 @@ public:
 
     // The picture in `fileName` (compared byte by byte, no path normalisation), decoded; never
     // null. A file that cannot be decoded, or whose picture is larger than
-    // maximumTextureSize (when known), maps to the checkerboard.
+    // maximumTextureSize (when known), maps to the checkerboard; a picture whose header
+    // declares a larger size is refused before it is decoded.
     zeph::SharedTexture* getTexture(const std::string& fileName);
     // The parsed sprite sheet in `fileName` (any JSON value), or a null value when the file
     // could not be read; the reasons and "Loading spritesheet json failed." are printed once.
@@ -52,10 +55,11 @@ public:
     // its own. Keyed by the texts, so edited shader files build a new program.
     sf::Shader* getShader(const std::string& vertexSource, const std::string& fragmentSource);
     // The sound decoded from `fileName`, or null (silence) when the file is missing, not a
-    // regular file, empty, larger than kMaxSoundFileBytes, longer than kMaxSoundBufferSeconds
-    // or not a sound it can decode: each such file is reported in one line, once. The buffers
-    // live as long as the manager, so every sound playing one stops before it goes. Long
-    // sounds (music) are streamed from their file instead of cached.
+    // regular file, empty, larger than kMaxSoundFileBytes, longer than kMaxSoundBufferSeconds,
+    // not a sound it can decode, or when its header claims a format no one plays (see
+    // openSoundFile: checked before the decoder sees the file): each such file is reported in
+    // one line, once. The buffers live as long as the manager, so every sound playing one
+    // stops before it goes. Long sounds (music) are streamed from their file instead of cached.
     const sf::SoundBuffer* getSoundBuffer(const std::string& fileName);
     // Destroys every sound buffer (stopping whatever still plays one) and forgets the failed
     // names. For the end of a run: once no sound object is left, the audio library closes
@@ -97,7 +101,15 @@ public:
     // that failed. Logic thread only.
     std::map<std::pair<std::string, std::string>, std::unique_ptr<sf::Shader>> shaders;
 
+    // Largest picture side decoded while the driver's limit is unknown: no graphics driver
+    // takes larger textures, and larger pictures would need gigabytes to decode.
+    static constexpr unsigned kMaxPictureSide = 32768;
+
 private:
+    // Whether the picture `file` declares in its header can become a texture (no larger
+    // than maximumTextureSize, or kMaxPictureSide while that is unknown); false as well when
+    // a known image format's header is damaged.
+    bool declaredSizeFits(FileStream& file) const;
     // Whether a decoded picture can become a graphics texture, as far as is known now.
     bool fits(const sf::Image& image) const;
 

@@ -1,27 +1,52 @@
 #include "engine/nodes/SoundFileCheck.h"
 
-#include "engine/scene/FileCheck.h"
+#include "engine/nodes/FileStream.h"
 
+#include <SFML/Audio/InputSoundFile.hpp>
 #include <cstring>
 
 namespace zeph {
 
 namespace {
 
-bool startsWith(const std::string& text, std::size_t at, const char* prefix) {
-    const std::size_t length = std::strlen(prefix);
-    return text.size() >= at + length && text.compare(at, length, prefix) == 0;
-}
-
 bool looksLikeSound(const std::string& head) {
-    return (startsWith(head, 0, "RIFF") && startsWith(head, 8, "WAVE")) ||
-           startsWith(head, 0, "OggS") || startsWith(head, 0, "fLaC");
+    return (head.compare(0, 4, "RIFF") == 0 && head.compare(8, 4, "WAVE") == 0) ||
+           head.compare(0, 4, "OggS") == 0 || head.compare(0, 4, "fLaC") == 0;
 }
 
 } // namespace
 
-std::string soundFileProblem(const std::string& fileName, std::uintmax_t maxBytes) {
-    RegularFile file;
+std::string soundFormatProblem(const SoundFormat& format, const SoundLimits& limits) {
+    if (format.channels < 1 || format.channels > kMaxSoundChannels) {
+        return "it claims " + std::to_string(format.channels) + " channels (1 to " +
+               std::to_string(kMaxSoundChannels) + " can be played)";
+    }
+    if (format.channels > limits.maxChannels) {
+        return limits.undecodable;
+    }
+    if (format.sampleRate < kMinSampleRate || format.sampleRate > kMaxSampleRate) {
+        return "it claims " + std::to_string(format.sampleRate) + " samples a second (" +
+               std::to_string(kMinSampleRate) + " to " + std::to_string(kMaxSampleRate) +
+               " can be played)";
+    }
+    // At most a day of 192 kHz: far below 2^64.
+    if (format.framesKnown && format.frames > limits.maxSeconds * format.sampleRate) {
+        return limits.tooLong;
+    }
+    return "";
+}
+
+SoundFormat openedSoundFormat(const sf::InputSoundFile& input) {
+    SoundFormat format;
+    format.channels = input.getChannelCount();
+    format.sampleRate = input.getSampleRate();
+    format.frames = format.channels == 0 ? 0 : input.getSampleCount() / format.channels;
+    format.framesKnown = true;
+    return format;
+}
+
+std::string openSoundFile(const std::string& fileName, const SoundLimits& limits,
+                          FileStream& file) {
     int error = 0;
     if (!file.open(fileName, error)) {
         return std::strerror(error);
@@ -29,17 +54,19 @@ std::string soundFileProblem(const std::string& fileName, std::uintmax_t maxByte
     if (file.size() == 0) {
         return "the file is empty";
     }
-    if (file.size() > maxBytes) {
-        return "the file is larger than " + std::to_string(maxBytes >> 20) + " MB";
+    if (file.size() > limits.maxFileBytes) {
+        return "the file is larger than " + std::to_string(limits.maxFileBytes >> 20) + " MB";
     }
     std::string head;
-    if (!file.read(head, 12, error)) {
-        return std::strerror(error);
-    }
-    if (!looksLikeSound(head)) {
+    if (!file.readAt(0, 12, head) || !looksLikeSound(head)) {
         return "not a WAV, OGG or FLAC file";
     }
-    return "";
+    SoundFormat format;
+    std::string problem;
+    if (!readSoundFormat(file, format, problem)) {
+        return problem.empty() ? limits.undecodable : problem;
+    }
+    return soundFormatProblem(format, limits);
 }
 
 } // namespace zeph

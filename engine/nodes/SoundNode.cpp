@@ -1,6 +1,7 @@
 #include "engine/nodes/SoundNode.h"
 
 #include "engine/core/World.h"
+#include "engine/nodes/FileStream.h"
 #include "engine/nodes/ResourceManager.h"
 #include "engine/nodes/SoundFileCheck.h"
 #include "engine/scene/Diagnostics.h"
@@ -12,12 +13,6 @@
 #include <ostream>
 
 namespace zeph {
-
-namespace {
-// Largest file streamed from disk: music is read a little at a time, so this only keeps out
-// files that cannot be sound.
-constexpr std::uintmax_t kMaxStreamFileBytes = 256u << 20;
-} // namespace
 
 SoundNode::SoundNode(World* world) : Node(world) {}
 
@@ -57,19 +52,28 @@ bool SoundNode::load(Json::Value& json) {
         return true;
     }
     if (stream) {
-        const std::string problem = soundFileProblem(file, kMaxStreamFileBytes);
-        if (!problem.empty()) {
-            diagnostics() << "Could not stream sound from file (" << file << "): " << problem
-                          << std::endl;
-        } else {
-            sf::InputSoundFile probe;
-            // The audio library says why when it cannot.
-            streamUsable = probe.openFromFile(file);
-        }
+        streamUsable = streamable();
     } else {
         buffer = getResourceManager()->getSoundBuffer(file);
     }
     return true;
+}
+
+bool SoundNode::streamable() const {
+    FileStream opened;
+    std::string problem = openSoundFile(file, kStreamedSoundLimits, opened);
+    if (problem.empty()) {
+        sf::InputSoundFile probe;
+        // When it cannot, the audio library says why first, without the file's name.
+        problem = probe.openFromStream(opened)
+                      ? soundFormatProblem(openedSoundFormat(probe), kStreamedSoundLimits)
+                      : kStreamedSoundLimits.undecodable;
+    }
+    if (!problem.empty()) {
+        diagnostics() << "Could not stream sound from file (" << file << "): " << problem
+                      << std::endl;
+    }
+    return problem.empty();
 }
 
 void SoundNode::updateSelf(sf::Time /*dt*/) {
@@ -124,8 +128,7 @@ bool SoundNode::isPlaying() {
 }
 
 float SoundNode::panFromPosition() {
-    const std::optional<sf::View> shownView =
-        world != nullptr ? world->logicView() : std::nullopt;
+    const std::optional<sf::View> shownView = world != nullptr ? world->logicView() : std::nullopt;
     if (!shownView) {
         return 0;
     }

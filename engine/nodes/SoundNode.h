@@ -52,6 +52,9 @@ private:
     Mixer* mixer() const;
     // The node's x in the view, as a pan from -1 (left edge) to 1 (right edge).
     float panFromPosition();
+    // Whether `file` can be streamed: its header and what the audio library makes of it keep
+    // to the streamed-sound limits. Says why in one line when not (or the library does).
+    bool streamable() const;
 
     // The decoded sound, owned by the resource manager; null when streamed or unusable.
     const sf::SoundBuffer* buffer = nullptr;

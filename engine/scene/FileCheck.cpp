@@ -86,4 +86,35 @@ bool RegularFile::read(std::string& text, std::uintmax_t limit, int& error) {
     return true;
 }
 
+bool RegularFile::readAt(std::uintmax_t offset, std::size_t length, std::string& bytes,
+                         int& error) {
+    bytes.clear();
+    if (descriptor < 0) {
+        error = EBADF;
+        return false;
+    }
+    // Never more than the file holds: a caller's length may come from the file itself.
+    const std::uintmax_t left = offset < byteCount ? byteCount - offset : 0;
+    bytes.resize(static_cast<std::size_t>(std::min<std::uintmax_t>(length, left)));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t count = ::pread(descriptor, &bytes[done], bytes.size() - done,
+                                      static_cast<off_t>(offset + done));
+        if (count == 0) {
+            break;
+        }
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            error = errno;
+            bytes.clear();
+            return false;
+        }
+        done += static_cast<std::size_t>(count);
+    }
+    bytes.resize(done);
+    return true;
+}
+
 } // namespace zeph

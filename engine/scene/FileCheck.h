@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -28,6 +29,10 @@ public:
     std::uintmax_t size() const { return byteCount; }
     // Appends at most `limit` bytes of the file to `text`; false (with `error`) on a read error.
     bool read(std::string& text, std::uintmax_t limit, int& error);
+    // Replaces `bytes` with at most `length` bytes from `offset` on, without moving the read
+    // position; fewer at the end of the file (as it was when opened), none past it. False (with
+    // `error`) on a read error.
+    bool readAt(std::uintmax_t offset, std::size_t length, std::string& bytes, int& error);
 
 private:
     int descriptor = -1;

@@ -6,20 +6,31 @@
 #include "engine/nodes/TextNode.h"
 #include "engine/scene/NodeFactory.h"
 #include "nodes/NodeTestFiles.h"
+#include "support/ImageFiles.h"
 #include "support/TestSupport.h"
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Graphics/Texture.hpp>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
+#include <vector>
 
 using namespace zeph;
 
 namespace {
 
 const std::string fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// Largest resident size of the process so far, in kilobytes.
+long peakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
 
 class OversizedInputTest : public testing::Test {
 protected:
@@ -73,6 +84,44 @@ TEST_F(OversizedInputTest, ImagesBeyondTheMaximumTextureSizeShowTheCheckerboard)
         EXPECT_EQ(sprite->size, sf::Vector2f(fallback));
     }
     drawTicks(world);
+}
+
+TEST_F(OversizedInputTest, PicturesDeclaringMoreThanTheLimitAreRefusedBeforeDecoding) {
+    const unsigned maximum = sf::Texture::getMaximumSize();
+    // A real PNG one pixel beyond the limit each way, of a few megabytes: decoded, it took
+    // a gigabyte and more before it was refused.
+    std::vector<std::string> files = {dir.write("blank.png", blankPng(maximum + 1))};
+    // The other formats the loader takes: their headers alone, each claiming more than the
+    // limit (bitmaps, GIF and TGA files were decoded whole, the missing pixels as black).
+    for (const char* format : {"jpeg", "png", "bmp", "gif", "psd", "pic", "pnm", "hdr", "tga"}) {
+        const unsigned side = std::min(maximum + 1, 65535u);
+        files.push_back(dir.write(std::string("big.") + format,
+                                  imageHeaderBytes(format, side, side) + std::string(4096, '\0')));
+    }
+    const long before = peakKilobytes();
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        StderrCapture capture;
+        EXPECT_EQ(getResourceManager()->getTexture(file), &getResourceManager()->missingTexture);
+        EXPECT_EQ(capture.text(), "Could not load texture from file (" + file + ")\n");
+    }
+    EXPECT_LT(peakKilobytes() - before, 64 * 1024) << "kilobytes";
+}
+
+TEST_F(OversizedInputTest, WithoutAKnownLimitPicturesBeyondAnyDriverAreRefusedBeforeDecoding) {
+    ResourceManager manager;
+    ASSERT_EQ(manager.maximumTextureSize, 0u);
+    const unsigned beyond = ResourceManager::kMaxPictureSide + 1;
+    const std::string wide = dir.write("wide.bmp", imageHeaderBytes("bmp", beyond, 1));
+    const std::string high = dir.write("high.tga", imageHeaderBytes("tga", 1, beyond));
+    const long before = peakKilobytes();
+    for (const std::string& file : {wide, high}) {
+        SCOPED_TRACE(file);
+        StderrCapture capture;
+        EXPECT_EQ(manager.getTexture(file), &manager.missingTexture);
+        EXPECT_EQ(capture.text(), "Could not load texture from file (" + file + ")\n");
+    }
+    EXPECT_LT(peakKilobytes() - before, 16 * 1024) << "kilobytes";
 }
 
 TEST_F(OversizedInputTest, TextLongerThanTenThousandCharactersIsCutWithOneLine) {

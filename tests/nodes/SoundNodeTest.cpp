@@ -293,6 +293,85 @@ TEST_F(SoundNodeTest, AOneGigabyteFileIsRefusedWithoutBeingRead) {
     EXPECT_LT(peakKilobytes() - before, 16 * 1024) << "kilobytes";
 }
 
+TEST_F(SoundNodeTest, SoundFilesThatLieAboutTheirFormatAreRefusedBeforeAnythingIsDecoded) {
+    // Two channels at 4,294,967,295 Hz claiming 0xFFFFFFF0 bytes in a 4 KB file: the duration
+    // worked out in floating point was a quarter of a second, and the decoder asked for 4 GB.
+    const std::string fast =
+        directory.write("fast.wav", wavBytes(1, 2, 4294967295u, 16, 0xFFFFFFF0u, 4000));
+    // 65,535 channels: a stream asked for a buffer of gigabytes.
+    const std::string wide = directory.write("wide.wav", wavBytes(1, 65535, 44100, 16, 4000, 4000));
+    // An OGG file whose last page claims 2^62 samples: the length overflowed and passed.
+    const std::string endless = directory.file("endless.ogg");
+    ASSERT_TRUE(writeToneWav(endless, 1, 440, 0.5f, 2, 44100));
+    ASSERT_TRUE(setLastOggGranule(endless, std::uint64_t{1} << 62));
+    // An honest format, but six hours of data claimed in 400 KB.
+    const std::string claims =
+        directory.write("claims.wav", wavBytes(1, 2, 44100, 16, 0xFFFFFFF0u, 400000));
+    const std::string slow = directory.write("slow.wav", wavBytes(1, 1, 7999, 16, 4000, 4000));
+    const std::string none = directory.write("none.wav", wavBytes(1, 0, 44100, 16, 4000, 4000));
+    const std::string good = wavBytes(1, 1, 8000, 8, 4000, 4000);
+    const std::string dataFirst = directory.write(
+        "datafirst.wav", good.substr(0, 12) + good.substr(36) + good.substr(12, 24));
+    // Stereo cut short inside its last frame: it plays the whole frames.
+    const std::string cut = directory.write("cut.wav", wavBytes(1, 2, 44100, 16, 400002, 400002));
+    const std::string surround = directory.file("surround.flac");
+    ASSERT_TRUE(writeToneWav(surround, 1, 440, 0.5f, 6, 48000));
+    struct Case {
+        std::string file;
+        bool stream;
+        std::string problem; // empty: plays
+    };
+    const Case cases[] = {
+        {fast, false, "it claims 4294967295 samples a second (8000 to 192000 can be played)"},
+        {fast, true, "it claims 4294967295 samples a second (8000 to 192000 can be played)"},
+        {wide, false, "it claims 65535 channels (1 to 8 can be played)"},
+        {wide, true, "it claims 65535 channels (1 to 8 can be played)"},
+        {endless, false, "it lasts longer than 60 seconds (stream it instead)"},
+        {endless, true, "it lasts longer than 24 hours"},
+        {claims, false, "it lasts longer than 60 seconds (stream it instead)"},
+        {claims, true, ""},
+        {slow, false, "it claims 7999 samples a second (8000 to 192000 can be played)"},
+        {none, true, "it claims 0 channels (1 to 8 can be played)"},
+        {dataFirst, false, "it cannot be decoded as mono or stereo sound"},
+        {dataFirst, true, "it cannot be decoded as sound"},
+        {surround, false, "it cannot be decoded as mono or stereo sound"},
+        {cut, false, ""},
+        {surround, true, ""},
+    };
+    const long before = peakKilobytes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file + (c.stream ? " streamed" : ""));
+        getResourceManager()->releaseSoundBuffers();
+        StderrCapture capture;
+        Node* node = add(R"({"type": "sound", "file": ")" + c.file + R"(", "stream": )" +
+                         (c.stream ? "true" : "false") + "}");
+        ASSERT_NE(node, nullptr);
+        ticks(2);
+        const std::string verb = c.stream ? "stream" : "load";
+        EXPECT_EQ(capture.text(), c.problem.empty() ? ""
+                                                    : "Could not " + verb + " sound from file (" +
+                                                          c.file + "): " + c.problem + "\n");
+        EXPECT_EQ(app.mixer.busyVoices(), c.problem.empty() ? 1 : 0);
+        delete node;
+    }
+    EXPECT_LT(peakKilobytes() - before, 64 * 1024) << "kilobytes";
+}
+
+TEST_F(SoundNodeTest, AStreamedFileIsCheckedAgainWhenItStarts) {
+    const std::string music = directory.file("music.wav");
+    ASSERT_TRUE(writeToneWav(music, 2));
+    Node* node = add(R"({"type": "sound", "stream": true, "file": ")" + music + R"("})");
+    ASSERT_NE(node, nullptr);
+    // Between loading and the first tick the file becomes one that lies.
+    directory.write("music.wav", wavBytes(1, 65535, 44100, 16, 4000, 4000));
+    StderrCapture capture;
+    ticks(2);
+    EXPECT_EQ(capture.text(), "Could not stream sound from file (" + music +
+                                  "): it claims 65535 channels (1 to 8 can be played)\n");
+    EXPECT_EQ(app.mixer.busyVoices(), 0);
+    delete node;
+}
+
 TEST_F(SoundNodeTest, SoundsInsideParticlesKeepToTheVoicePool) {
     StderrCapture capture;
     Node* system = add(R"({"type": "particlesystem", "rate": 600, "particleCount": 300,

@@ -69,6 +69,72 @@ std::uint16_t le16(const std::string& bytes, std::size_t at) {
 }
 } // namespace
 
+namespace {
+
+void appendLittleEndian(std::string& bytes, std::uint64_t value, int count) {
+    for (int i = 0; i < count; ++i) {
+        bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+}
+
+// The checksum of an OGG page: CRC-32 with polynomial 0x04C11DB7, unreflected, from 0.
+std::uint32_t oggChecksum(const std::string& page) {
+    std::uint32_t crc = 0;
+    for (const char byte : page) {
+        crc ^= static_cast<std::uint32_t>(static_cast<unsigned char>(byte)) << 24;
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc & 0x80000000u) != 0 ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+        }
+    }
+    return crc;
+}
+
+} // namespace
+
+std::string wavBytes(unsigned formatTag, unsigned channels, std::uint32_t rate, unsigned bits,
+                     std::uint32_t dataLength, std::size_t dataBytes) {
+    std::string bytes = "RIFF";
+    appendLittleEndian(bytes, 36 + dataBytes, 4);
+    bytes += "WAVEfmt ";
+    appendLittleEndian(bytes, 16, 4);
+    appendLittleEndian(bytes, formatTag, 2);
+    appendLittleEndian(bytes, channels, 2);
+    appendLittleEndian(bytes, rate, 4);
+    appendLittleEndian(bytes, std::uint64_t{rate} * channels * (bits / 8), 4);
+    appendLittleEndian(bytes, channels * (bits / 8), 2);
+    appendLittleEndian(bytes, bits, 2);
+    bytes += "data";
+    appendLittleEndian(bytes, dataLength, 4);
+    return bytes + std::string(dataBytes, '\0');
+}
+
+bool setLastOggGranule(const std::string& path, std::uint64_t granule) {
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::size_t page = bytes.rfind("OggS");
+    if (page == std::string::npos || page + 27 > bytes.size()) {
+        return false;
+    }
+    for (int i = 0; i < 8; ++i) {
+        bytes[page + 6 + static_cast<std::size_t>(i)] =
+            static_cast<char>((granule >> (8 * i)) & 0xFF);
+    }
+    for (std::size_t i = 22; i < 26; ++i) {
+        bytes[page + i] = 0;
+    }
+    const std::uint32_t checksum = oggChecksum(bytes.substr(page));
+    for (int i = 0; i < 4; ++i) {
+        bytes[page + 22 + static_cast<std::size_t>(i)] =
+            static_cast<char>((checksum >> (8 * i)) & 0xFF);
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    return static_cast<bool>(out);
+}
+
 bool readRecording(const std::string& path, Recording& recording) {
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -9,6 +10,17 @@
 // (0 to 1), `channels` identical channels. True when written.
 bool writeToneWav(const std::string& path, float seconds, float frequency = 440,
                   float amplitude = 0.8f, unsigned channels = 1, unsigned rate = 22050);
+
+// The bytes of a WAV file whose "fmt " chunk says `formatTag`, `channels`, `rate` and `bits`,
+// and whose "data" chunk claims `dataLength` bytes but holds `dataBytes` zero bytes: a header
+// that may lie about everything.
+std::string wavBytes(unsigned formatTag, unsigned channels, std::uint32_t rate, unsigned bits,
+                     std::uint32_t dataLength, std::size_t dataBytes);
+
+// Makes the last page of the OGG file at `path` claim `granule` samples of each channel up to
+// its end, its checksum made good again, so that the file lies only where a reader looks for
+// its length. False when the file ends in no page.
+bool setLastOggGranule(const std::string& path, std::uint64_t granule);
 
 // What the audio library's wave-file back end recorded: 32-bit float samples, interleaved.
 struct Recording {

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds one fuzz target with clang and runs it for the given number of seconds (default 600).
 # Usage: tools/fuzz/run.sh [target] [seconds] [extra libFuzzer options...]
-#   target: scene (the default), sheet, particles, level, placer or replay
+#   target: scene (the default), sheet, particles, level, placer, replay or sound
 # The old form without a target, tools/fuzz/run.sh [seconds] [options...], fuzzes the scene.
 set -e
 # Sprite and text nodes need a graphics context: without a display, run on a virtual one.
@@ -13,9 +13,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 target=scene
 case "${1:-}" in
-  scene|sheet|particles|level|placer|replay) target=$1; shift ;;
+  scene|sheet|particles|level|placer|replay|sound) target=$1; shift ;;
   ''|[0-9]*) ;;
-  *) echo "Unknown fuzz target '$1' (scene, sheet, particles, level, placer or replay)" >&2; exit 2 ;;
+  *) echo "Unknown fuzz target '$1' (scene, sheet, particles, level, placer, replay or sound)" >&2; exit 2 ;;
 esac
 seconds=${1:-600}
 [ $# -gt 0 ] && shift
@@ -31,8 +31,13 @@ mkdir -p "$build"
 corpus="$build/$target-corpus"
 mkdir -p "$corpus"
 dictionary="$build/$target.dict"
-cat "$here/scene.dict" > "$dictionary"
-[ "$target" != scene ] && cat "$here/$target.dict" >> "$dictionary"
+# Sound files hold no JSON: their dictionary is their own.
+if [ "$target" = sound ]; then
+  cat "$here/sound.dict" > "$dictionary"
+else
+  cat "$here/scene.dict" > "$dictionary"
+  [ "$target" != scene ] && cat "$here/$target.dict" >> "$dictionary"
+fi
 # Seeds: the target's own, plus for the scene the test fixtures and the game's scenes (read,
 # never written).
 set -- "$here/seeds/$target" "$@"
@@ -47,6 +52,8 @@ if [ "$target" = replay ]; then
   set -- "$root/tests/fixtures/replays" "$@"
   max_len=262144
 fi
+# Sound files need room for a few OGG pages; the description files fit in 4 KB.
+[ "$target" = sound ] && max_len=16384
 cd "$build"
 # The targets work in a scratch directory of their own: findings are written here instead.
 exec "./tools/fuzz/zeph_${target}_fuzz" "$corpus" -dict="$dictionary" \
