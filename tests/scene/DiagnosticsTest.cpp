@@ -14,7 +14,8 @@ using namespace zeph;
 
 namespace {
 
-constexpr int kLinesPerThread = 2000;
+// Enough lines that the two writers overlap for a long stretch even on a busy machine.
+constexpr int kLinesPerThread = 20000;
 
 // Line `index` of writer `writer`, long enough to span several writes into the stream.
 std::string expectedLine(int writer, int index) {
@@ -25,9 +26,10 @@ std::string expectedLine(int writer, int index) {
 }
 
 // Writes the same line piece by piece, so that a stream without whole-line hand-over would
-// let another thread's pieces in between.
-void writeLines(int writer, const std::atomic<bool>& go) {
-    while (!go) {
+// let another thread's pieces in between. Starts once both writers are running.
+void writeLines(int writer, std::atomic<int>& ready) {
+    ++ready;
+    while (ready < 2) {
         std::this_thread::yield();
     }
     for (int index = 0; index < kLinesPerThread; ++index) {
@@ -55,10 +57,9 @@ TEST(DiagnosticsTest, LinesOfTwoThreadsWritingAtOnceNeverMix) {
     std::string text;
     {
         StderrCapture capture;
-        std::atomic<bool> go{false};
-        std::thread first(writeLines, 0, std::cref(go));
-        std::thread second(writeLines, 1, std::cref(go));
-        go = true;
+        std::atomic<int> ready{0};
+        std::thread first(writeLines, 0, std::ref(ready));
+        std::thread second(writeLines, 1, std::ref(ready));
         first.join();
         second.join();
         text = capture.text();
