@@ -29,9 +29,24 @@ DashSearch makeSearch(b2Vec2 lower, b2Vec2 upper, float minAngle, float maxAngle
     return search;
 }
 
-// Only objects, animals and later codes are dash targets; the player is 6.
+constexpr int code(NodeType type) {
+    return static_cast<int>(type);
+}
+
+// Only objects, animals and later codes are dash targets: every code above the player's. The
+// test below is one comparison of codes, so the order it relies on is checked where it is used:
+// the engine's types and the player come below the first target, the targets from it onwards.
+constexpr NodeType kFirstDashTarget = GameNodeType::Object;
+static_assert(code(GameNodeType::Player) + 1 == code(kFirstDashTarget),
+              "the first dash target must follow the player's code directly");
+static_assert(code(GameNodeType::Player) >= kFirstGameNodeType,
+              "the player's code must come after every engine node type");
+static_assert(code(GameNodeType::Object) >= code(kFirstDashTarget) &&
+                  code(GameNodeType::Animal) >= code(kFirstDashTarget),
+              "objects and animals must have codes of dash targets");
+
 bool isDashTarget(const Node& node) {
-    return static_cast<int>(node.getType()) > static_cast<int>(GameNodeType::Player);
+    return code(node.getType()) >= code(kFirstDashTarget);
 }
 
 } // namespace

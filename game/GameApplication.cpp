@@ -9,9 +9,10 @@
 
 namespace zeph::game {
 
+const sf::Vector2u GameApplication::kViewSize(1024, 576);
+
 GameApplication::GameApplication(TickClock* tickClock, Display display)
-    : Application(tickClock, display),
-      muteKey([this](const sf::Event::KeyEvent& event) {
+    : Application(kViewSize, tickClock, display), muteKey([this](const sf::Event::KeyEvent& event) {
           // A replayed M is the recorded player's, not this one's.
           if (event.code == sf::Keyboard::M && replay() == nullptr) {
               mixer.setMuted(!mixer.muted());

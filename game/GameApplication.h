@@ -21,6 +21,9 @@ namespace zeph::game {
 // over panel watches the last one, Escape leaves it for a new game.
 class GameApplication : public Application {
 public:
+    // The game's view and window: 1024 x 576 pixels.
+    static const sf::Vector2u kViewSize;
+
     explicit GameApplication(TickClock* tickClock = nullptr, Display display = Display::Window);
     ~GameApplication() override;
 

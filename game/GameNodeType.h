@@ -4,8 +4,9 @@
 
 namespace zeph::game {
 
-// The codes getType returns for the game's own node types, after the engine's. Code relies on
-// their order: codes from Player upwards are game actors, Player itself is the creature.
+// The codes getType returns for the game's own node types, after the engine's. The dash relies
+// on their order (codes above Player's are its targets); DashQuery.cpp checks that order at
+// compile time, so a new or renumbered code that breaks it does not build.
 namespace GameNodeType {
 inline constexpr NodeType Player = gameNodeType<0>(); // 6
 inline constexpr NodeType Object = gameNodeType<1>(); // 7

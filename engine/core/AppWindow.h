@@ -14,7 +14,10 @@ namespace zeph {
 // the mouse against it); that is only allowed while a window exists.
 class AppWindow {
 public:
-    AppWindow() = default;
+    // `viewSize` is the view a missing window reports, in pixels.
+    explicit AppWindow(sf::Vector2u viewSize)
+        : noView(sf::FloatRect(0.f, 0.f, static_cast<float>(viewSize.x),
+                               static_cast<float>(viewSize.y))) {}
     AppWindow(const AppWindow&) = delete;
     AppWindow& operator=(const AppWindow&) = delete;
 
@@ -27,8 +30,7 @@ public:
     operator const sf::RenderWindow&() const { return *window; }
 
     // Makes the window (anew) with these settings.
-    void create(sf::VideoMode mode, const sf::String& title,
-                sf::Uint32 style = sf::Style::Default);
+    void create(sf::VideoMode mode, const sf::String& title, sf::Uint32 style = sf::Style::Default);
 
     // --- The window's own calls
     bool isOpen() const { return window != nullptr && window->isOpen(); }
@@ -54,7 +56,7 @@ public:
 private:
     std::unique_ptr<sf::RenderWindow> window;
     // The view a missing window reports.
-    sf::View noView{sf::FloatRect(0.f, 0.f, 1024.f, 576.f)};
+    sf::View noView;
 };
 
 } // namespace zeph

@@ -21,6 +21,7 @@
 namespace zeph {
 
 const sf::Time Application::step = sf::seconds(1.0f / 60);
+const sf::Vector2u Application::defaultViewSize(1024, 576);
 
 namespace {
 // Half a second of ticks after the window was made anew.
@@ -46,7 +47,11 @@ private:
 };
 
 Application::Application(TickClock* clock, Display display)
-    : display(display), threadsBeforeWindow(ThreadPriority::currentThreads()), transition(this),
+    : Application(defaultViewSize, clock, display) {}
+
+Application::Application(sf::Vector2u viewSize, TickClock* clock, Display display)
+    : display(display), chosenViewSize(usableViewSize(viewSize)),
+      threadsBeforeWindow(ThreadPriority::currentThreads()), transition(this),
       gamepad(std::make_unique<ApplicationJoystickSource>(*this)),
       ownClock(clock ? nullptr : std::make_unique<SystemTickClock>()),
       tickClock(clock ? clock : ownClock.get()) {
@@ -60,10 +65,25 @@ Application::Application(TickClock* clock, Display display)
         // way, with the line and exit code 1 rather than an abort.
         std::exit(1);
     }
-    window.create(sf::VideoMode(1024, 576, 32), "Loading..", sf::Style::Default);
+    window.create(sf::VideoMode(chosenViewSize.x, chosenViewSize.y, 32), "Loading..",
+                  sf::Style::Default);
     // The window's graphics context exists now: pictures too large for the driver are refused
     // while they load, with the checkerboard's size, rather than at their first draw.
     getResourceManager()->maximumTextureSize = sf::Texture::getMaximumSize();
+}
+
+sf::FloatRect Application::viewRect(sf::Vector2u size) {
+    return {0.f, 0.f, static_cast<float>(size.x), static_cast<float>(size.y)};
+}
+
+sf::Vector2u Application::usableViewSize(sf::Vector2u size) {
+    if (size.x > 0 && size.y > 0) {
+        return size;
+    }
+    // A window without area cannot be made, and nothing can be fitted into it.
+    diagnostics() << "View size " << size.x << "x" << size.y << " has no area; using "
+                  << defaultViewSize.x << "x" << defaultViewSize.y << std::endl;
+    return defaultViewSize;
 }
 
 Application::~Application() {

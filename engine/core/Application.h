@@ -39,7 +39,13 @@ public:
     // recording replayed as fast as the machine allows).
     enum class Display { Window, Headless };
 
-    // `tickClock` paces the logic loop; null means the system clock. Not owned.
+    // Shows the scene through a view of `viewSize` pixels, the size the window opens at; the
+    // view keeps that extent however the window is resized, letterboxed. A size without area
+    // is refused with one line, and the default is used. `tickClock` paces the logic loop; null
+    // means the system clock. Not owned.
+    explicit Application(sf::Vector2u viewSize, TickClock* tickClock = nullptr,
+                         Display display = Display::Window);
+    // The same with the default view size.
     explicit Application(TickClock* tickClock = nullptr, Display display = Display::Window);
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -102,6 +108,10 @@ public:
 
     // Length of one logic tick: 1/60 s in single precision, whole microseconds.
     static const sf::Time step;
+    // The view size of an application made without one: 1024 x 576 pixels.
+    static const sf::Vector2u defaultViewSize;
+    // The size in pixels of the view the scene is shown through, as chosen when made.
+    sf::Vector2u viewSize() const { return chosenViewSize; }
 
     // --- Record and replay (logic thread)
     // Everything the logic takes from outside goes through the members below: the seeds of
@@ -159,6 +169,8 @@ private:
     void updateScene();
     // Whether there is a window. First, so that the scenes below see it while they are made.
     Display display;
+    // The view's size in pixels; before the members sized from it.
+    sf::Vector2u chosenViewSize;
     // Threads of the process before the window was made; the ones the window's graphics
     // context starts are drawing threads. Declared before `window` so that it is filled first.
     std::vector<long> threadsBeforeWindow;
@@ -170,9 +182,9 @@ private:
     // Declared before the scenes below, whose layers size themselves from it.
     // The letterboxed view: the logic thread's copy, and the one handed to the render thread
     // (under viewMutex), which applies it when its generation changes.
-    sf::View logicView{sf::FloatRect(0.f, 0.f, 1024.f, 576.f)};
+    sf::View logicView{viewRect(chosenViewSize)};
     mutable std::mutex viewMutex;
-    sf::View sharedView{sf::FloatRect(0.f, 0.f, 1024.f, 576.f)};
+    sf::View sharedView{viewRect(chosenViewSize)};
     std::uint64_t viewGeneration = 0;
     std::uint64_t appliedViewGeneration = 0;
 
@@ -185,9 +197,9 @@ public:
     zeph::Mixer mixer;
 
     // --- Window and scene ---
-    // The only window, 1024 x 576 pixels; owned. Events are polled on the logic thread; its
+    // The only window, opened at the view's size; owned. Events are polled on the logic thread; its
     // graphics context belongs to the render thread while run() lasts.
-    AppWindow window;
+    AppWindow window{chosenViewSize};
     // Scene being run and drawn, or null; not owned (setScene deletes the scenes it replaces,
     // nothing deletes the last one). Written by the logic thread only
     // (setScene, the transition, the owner before run()), read by both threads.
@@ -246,13 +258,17 @@ public:
     // Colour laid over the picture while paused.
     sf::Color pauseDim = sf::Color(0, 0, 0, 150);
     // The scene's extent and how it is fitted into the window.
-    zeph::Letterbox letterbox{sf::Vector2f(1024.f, 576.f)};
+    zeph::Letterbox letterbox{sf::Vector2f(chosenViewSize)};
     // Folder where the scene's editing nodes write what the user saves (the object placer's
     // out.json); empty for the working directory. A program that reads its data from another
     // folder than the one it was started in sets it (DataDirectory::outputFolder) before run().
     std::string outputFolder;
 
 private:
+    // The rectangle a view of `size` pixels shows, (0, 0) at the top left.
+    static sf::FloatRect viewRect(sf::Vector2u size);
+    // `size`, or the default with one line when it has no area.
+    static sf::Vector2u usableViewSize(sf::Vector2u size);
     void pollEvents();
     void pollReplayEvents();
     void beginInputTick();
@@ -283,7 +299,7 @@ private:
     int focusLossGraceTicks = 0;
     bool verticalSync = false;
     // The window's size and place before it went full screen.
-    sf::Vector2u windowedSize{1024, 576};
+    sf::Vector2u windowedSize{chosenViewSize};
     sf::Vector2i windowedPosition;
     // Window remaking: the logic thread asks, the render thread lets go of the window's
     // context and waits until the new window is there.

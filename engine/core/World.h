@@ -70,8 +70,8 @@ public:
     sf::Vector2f viewTopLeft(const sf::RenderTarget& target) const;
 
     // --- The application, seen from the nodes
-    // The size in pixels of the view the scene is shown through (1024 x 576, whatever the
-    // window's size); (0, 0) without an application. Logic thread.
+    // The size in pixels of the view the scene is shown through (the application's view size,
+    // whatever the window's size); (0, 0) without an application. Logic thread.
     sf::Vector2u sceneSize() const;
     // That view as the logic thread holds it (the window's own belongs to the render thread);
     // empty without an application. Logic thread.

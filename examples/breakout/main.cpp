@@ -9,7 +9,9 @@ using namespace zeph;
 
 int main() {
     breakout::registerBreakoutTypes();
-    Application application;
+    // The playfield stands upright: the view is the scene's 480 x 640 pixels, not the engine's
+    // default 1024 x 576, and the window opens at that size.
+    Application application(sf::Vector2u(480, 640));
     application.window.setVerticalSyncEnabled(true);
     application.title = "Breakout";
     // Declared after the application, so the scene is deleted first, once both loops are over.

@@ -1,4 +1,5 @@
 #include "engine/core/Application.h"
+#include "engine/core/World.h"
 #include "support/RecordingNode.h"
 #include "support/TestSupport.h"
 
@@ -315,6 +316,66 @@ TEST_F(ApplicationTest, CloseRequestStopsTheLoopsAndResizingChangesNothing) {
     EXPECT_EQ(app.window.getView().getSize(), sf::Vector2f(1024, 576));
     app.handleEvent(simpleEvent(sf::Event::Closed));
     EXPECT_FALSE(app.running);
+}
+
+TEST(ApplicationViewSizeTest, TheWindowTheViewAndTheNodesTakeTheChosenSize) {
+    struct Case {
+        sf::Vector2u size;
+        // A window of the other shape, and the part of it the view then takes.
+        sf::Vector2u resized;
+        sf::FloatRect viewport;
+    };
+    const Case cases[] = {
+        {{800, 600}, {1600, 600}, {0.25f, 0.f, 0.5f, 1.f}},
+        {{480, 640}, {480, 1280}, {0.f, 0.25f, 1.f, 0.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.x << "x" << c.size.y);
+        const sf::Vector2f extent(c.size);
+        FakeTickClock clock;
+        Application app(c.size, &clock);
+        EXPECT_EQ(app.viewSize(), c.size);
+        EXPECT_EQ(app.window.getSize(), c.size);
+        EXPECT_EQ(app.sceneView().getSize(), extent);
+        EXPECT_EQ(app.window.getView().getSize(), extent);
+        EXPECT_EQ(app.window.getView().getCenter(), extent / 2.f);
+        World world(&app);
+        EXPECT_EQ(world.sceneSize(), c.size);
+        app.windowResized(c.resized);
+        EXPECT_EQ(app.sceneView().getSize(), extent);
+        EXPECT_EQ(app.sceneView().getViewport(), c.viewport);
+    }
+}
+
+TEST(ApplicationViewSizeTest, TheGameAndApplicationsMadeWithoutOneShow1024By576) {
+    FakeTickClock clock;
+    Application app(&clock, Application::Display::Headless);
+    EXPECT_EQ(Application::defaultViewSize, sf::Vector2u(1024, 576));
+    EXPECT_EQ(app.viewSize(), Application::defaultViewSize);
+    EXPECT_EQ(app.sceneView().getSize(), sf::Vector2f(1024, 576));
+}
+
+TEST(ApplicationViewSizeTest, AHeadlessApplicationReportsItsChosenView) {
+    FakeTickClock clock;
+    Application app(sf::Vector2u(800, 600), &clock, Application::Display::Headless);
+    EXPECT_FALSE(app.window.exists());
+    EXPECT_EQ(app.window.getView().getSize(), sf::Vector2f(800, 600));
+    World world(&app);
+    EXPECT_EQ(world.sceneSize(), sf::Vector2u(800, 600));
+}
+
+TEST(ApplicationViewSizeTest, ASizeWithoutAreaIsRefusedWithOneLine) {
+    const sf::Vector2u refused[] = {{0, 576}, {800, 0}, {0, 0}};
+    for (const sf::Vector2u size : refused) {
+        SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
+        StderrCapture capture;
+        FakeTickClock clock;
+        Application app(size, &clock, Application::Display::Headless);
+        EXPECT_EQ(app.viewSize(), Application::defaultViewSize);
+        EXPECT_EQ(app.sceneView().getSize(), sf::Vector2f(1024, 576));
+        EXPECT_EQ(capture.text(), "View size " + std::to_string(size.x) + "x" +
+                                      std::to_string(size.y) + " has no area; using 1024x576\n");
+    }
 }
 
 TEST(FunctionKeyListenerTest, ForwardsToItsFunction) {

@@ -128,6 +128,8 @@ TEST_F(DashQueryTest, OnlyVisibleObjectsAndAnimalsOtherThanTheExcludedOneAreCand
     const Case cases[] = {
         {"animal", GameNodeType::Animal, true, false, true},
         {"object", GameNodeType::Object, true, false, true},
+        {"a later game code", gameNodeType<3>(), true, false, true},
+        {"text, the engine's last code", NodeType::Text, true, false, false},
         {"player", GameNodeType::Player, true, false, false},
         {"sprite", NodeType::Sprite, true, false, false},
         {"world", NodeType::World, true, false, false},
