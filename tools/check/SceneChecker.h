@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/check/CheckText.h"
 #include "tools/check/KeyTable.h"
 
 #include <json/value.h>
@@ -136,10 +137,5 @@ private:
     std::set<std::string> touchedSet;
     int attempts = 0; // errors reported, repeats included
 };
-
-// Edit distance between two names, for suggestions.
-std::size_t editDistance(const std::string& a, const std::string& b);
-// The candidate nearest to `name`, when it is near enough to be a likely misspelling.
-std::string nearestName(const std::string& name, const std::vector<std::string>& candidates);
 
 } // namespace zeph
