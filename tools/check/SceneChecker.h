@@ -33,6 +33,10 @@ struct CheckProblem {
 // Checks scene files, and every file they include or name, against the key table without
 // opening a window or loading a texture. Files are named and resolved as the engine's loaders
 // name them: relative to the working directory, unchanged.
+//
+// The work is split by concern: SceneChecker.cpp reads files and places problems, and
+// SceneCheckerNodes, -Values, -Sprites, -Bodies and -WholeNode.cpp check node descriptions,
+// single values, sprites and sheets, bodies' shapes, and the rules that need a whole merged node.
 class SceneChecker {
 public:
     SceneChecker();
