@@ -120,6 +120,9 @@ void SceneChecker::reportWrongType(const Scope& scope, const Json::Value& value,
     report(scope, value, "should be " + wanted + ", not " + jsonTypeName(value));
 }
 
+// Each file is read once, however often it is named. Whether it parses is decided by the
+// engine's own reader (so the checker accepts exactly what the game loads); the tree with
+// offsets comes from a reader set to the same features.
 const SceneChecker::Source* SceneChecker::loadSource(const std::string& name,
                                                      std::string& failure) {
     auto known = sources.find(name);
@@ -217,6 +220,8 @@ void SceneChecker::checkPath(const std::string& path) {
     sortProblems();
 }
 
+// A file's kind decides its checks, as it does for the engine: "type" makes a node
+// description, "sprites" a sheet, a World's own keys a scene.
 void SceneChecker::checkFile(const std::string& name) {
     std::string failure;
     const Source* source = loadSource(name, failure);
@@ -255,6 +260,8 @@ void SceneChecker::checkFile(const std::string& name) {
     includeNames.pop_back();
 }
 
+// The root World. The outlines of its children's bodies are gathered first, so that a light
+// among them can be checked against shadow casters that come after it in the file.
 void SceneChecker::checkWorld(const Scope& scope, const Json::Value& world) {
     const std::vector<const KeySpec*> keys = keytable::worldKeys(world);
     Scope worldScope = scope;
@@ -300,6 +307,7 @@ void SceneChecker::checkWorld(const Scope& scope, const Json::Value& world) {
     worldChildren = nullptr;
 }
 
+// A file a key names (image, font, sound) that the engine opens later, at run time.
 bool SceneChecker::checkFileExists(const Scope& scope, const Json::Value& nameValue,
                                    const char* what) {
     if (!nameValue.isString()) {

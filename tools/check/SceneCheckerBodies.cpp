@@ -34,6 +34,8 @@ int distinctPointCount(const std::vector<b2Vec2>& points) {
 
 } // namespace
 
+// A body's "shapes", their mass added to a dynamic body fixture by fixture, as Box2D adds it
+// (MassCheck).
 void SceneChecker::checkShapes(const Scope& scope, const Json::Value& shapes,
                                const NodeContext& node) {
     MassCheck mass(node.dynamicBody, node.fixedRotation);
@@ -43,6 +45,7 @@ void SceneChecker::checkShapes(const Scope& scope, const Json::Value& shapes,
     }
 }
 
+// One fixture: the keys every shape has, then those of its geometry.
 void SceneChecker::checkShape(const Scope& scope, const Json::Value& shape, const NodeContext& node,
                               MassCheck& mass) {
     if (!shape.isObject()) {
@@ -78,6 +81,9 @@ void SceneChecker::checkShape(const Scope& scope, const Json::Value& shape, cons
     checkGeometry(scope, type, shape, node, mass);
 }
 
+// The point counts first; then the geometry is built with the engine's own shape builder and its
+// mass tried on the body, so that what the engine would skip, or Box2D abort on, is reported at
+// the shape, in the engine's words.
 void SceneChecker::checkGeometry(const Scope& scope, const std::string& type,
                                  const Json::Value& shape, const NodeContext& node,
                                  MassCheck& mass) {

@@ -16,6 +16,9 @@ using keytable::KeySpec;
 using keytable::Range;
 using keytable::ValueKind;
 
+// A node description as the loader builds it: "childData" followed (and refused where the
+// loader would refuse it), the type looked up in the merged description, then each part's keys
+// checked against what that type reads, and the rules that need the whole merged node.
 void SceneChecker::checkNode(const Scope& scope, const Json::Value& description,
                              bool followInclude) {
     if (!description.isObject()) {
@@ -166,6 +169,8 @@ void SceneChecker::checkNode(const Scope& scope, const Json::Value& description,
     }
 }
 
+// One part of a node (its own keys, or the description it includes). The loader does not follow
+// an include inside an included description, so neither does the checker.
 void SceneChecker::checkNodePart(const Scope& scope, const Json::Value& part,
                                  const NodeContext& node, bool included) {
     if (included) {
@@ -177,6 +182,8 @@ void SceneChecker::checkNodePart(const Scope& scope, const Json::Value& part,
     checkKeys(scope, part, keytable::keysOfNodeType(*node.type), &node);
 }
 
+// Every member of `object` against `keys`, in file order. True when nothing but unknown keys was
+// reported (warnings aside).
 bool SceneChecker::checkKeys(const Scope& scope, const Json::Value& object,
                              const std::vector<const KeySpec*>& keys, const NodeContext* node) {
     const int before = attempts;
@@ -207,6 +214,8 @@ bool SceneChecker::checkKeys(const Scope& scope, const Json::Value& object,
     return attempts - unknownKeys == before;
 }
 
+// Children and overlay lists. The root's children are marked so that lights among them are
+// checked against the shadow casters beside them.
 void SceneChecker::checkNodeList(const Scope& scope, const Json::Value& list) {
     if (!list.isArray()) {
         reportWrongType(scope, list, "an array of node descriptions");
@@ -221,6 +230,8 @@ void SceneChecker::checkNodeList(const Scope& scope, const Json::Value& list) {
     }
 }
 
+// A Level's [probability, file] pairs: each file is spawned as a node description at run time,
+// so a fault in it shows only then; it is checked here as an object file.
 void SceneChecker::checkSpawnTable(const Scope& scope, const Json::Value& table,
                                    bool followInclude) {
     if (!table.isArray()) {
@@ -249,6 +260,8 @@ void SceneChecker::checkSpawnTable(const Scope& scope, const Json::Value& table,
     }
 }
 
+// A node description named by a list (spawn tables, the placer): checked once per file and way
+// of following includes, and a fault inside is repeated where each list names it.
 void SceneChecker::checkObjectFile(const Scope& scope, const Json::Value& nameValue,
                                    bool followInclude) {
     const std::string name = nameValue.asString();
@@ -297,6 +310,8 @@ void SceneChecker::checkObjectFile(const Scope& scope, const Json::Value& nameVa
     }
 }
 
+// One particle's description, a file or inline. A particle without a body is never emitted,
+// which the engine says only in its log.
 void SceneChecker::checkParticleConfig(const Scope& scope, const Json::Value& value) {
     const Json::Value* description = &value;
     Scope at = scope;

@@ -11,11 +11,13 @@ using keytable::KeySpec;
 using keytable::Range;
 using keytable::ValueKind;
 
+// A sprite sheet file, or the inline "sheet" of a sprite.
 void SceneChecker::checkSheet(const Scope& scope, const Json::Value& sheet) {
     const std::vector<const KeySpec*> keys = groupKeys("sheet");
     checkKeys(scope, sheet, keys, nullptr);
 }
 
+// Counted so that an index or an animation frame past the last cell can be reported.
 int SceneChecker::sheetCellCount(const Json::Value& sheet) {
     const Json::Value* root = &sheet;
     if (sheet.isString()) {
@@ -33,6 +35,8 @@ int SceneChecker::sheetCellCount(const Json::Value& sheet) {
     return sprites != nullptr && sprites->isArray() ? static_cast<int>(sprites->size()) : 0;
 }
 
+// A node's "sprite": the keys the reader ignores beside "texture", and the animation and cell
+// it starts with, which must exist.
 void SceneChecker::checkSprite(const Scope& scope, const Json::Value& sprite,
                                const NodeContext& node) {
     if (sprite.isMember("texture")) {

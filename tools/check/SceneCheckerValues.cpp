@@ -64,6 +64,8 @@ template <typename Channel> std::string channelList(const Json::Value& color, Ch
 
 } // namespace
 
+// A number the reader takes: finite, a whole number where one is wanted, and within the key's
+// bounds. False when it is reported.
 bool SceneChecker::checkNumber(const Scope& scope, const KeySpec& key, const Json::Value& value) {
     const bool whole = key.kind == ValueKind::Integer;
     if (!value.isNumeric() || (whole && !isWholeNumber(value))) {
@@ -99,6 +101,8 @@ bool SceneChecker::checkNumber(const Scope& scope, const KeySpec& key, const Jso
     return true;
 }
 
+// [x, y], or {"x", "y"} where the key allows it, with finite numbers; elements past the second
+// are not read, which is worth saying.
 void SceneChecker::checkPointValue(const Scope& scope, const Json::Value& value, bool allowObject) {
     if (value.isArray()) {
         if (value.size() > 2) {
@@ -135,6 +139,8 @@ void SceneChecker::checkPointValue(const Scope& scope, const Json::Value& value,
                     allowObject ? "a point [x, y] or {\"x\", \"y\"}" : "an array [x, y]");
 }
 
+// [r, g, b, a] with channels from 0 to 255; a colour written from 0 to 1 is nearly black to
+// the engine, so it is pointed out.
 void SceneChecker::checkColor(const Scope& scope, const Json::Value& value) {
     if (!value.isArray()) {
         reportWrongType(scope, value, "an array [r, g, b, a]");
@@ -185,6 +191,7 @@ void SceneChecker::checkColor(const Scope& scope, const Json::Value& value) {
     }
 }
 
+// [left, top, width, height] or the object with those members, in whole texture pixels.
 void SceneChecker::checkRect(const Scope& scope, const Json::Value& value) {
     if (value.isArray()) {
         if (value.size() != 4) {
@@ -218,6 +225,7 @@ void SceneChecker::checkRect(const Scope& scope, const Json::Value& value) {
     reportWrongType(scope, value, "a rectangle [left, top, width, height]");
 }
 
+// One value against its key's description: a table of cases, one per kind of value.
 void SceneChecker::checkValue(const Scope& scope, const KeySpec& key, const Json::Value& value,
                               const NodeContext* node) {
     switch (key.kind) {

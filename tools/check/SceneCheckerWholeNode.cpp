@@ -40,6 +40,8 @@ bool readPoint(const Json::Value* value, b2Vec2& point) {
 
 } // namespace
 
+// The shadow-casting shapes of a node's body where the World places it at load, or null when
+// the node casts no shadow.
 std::unique_ptr<SceneChecker::Outline> SceneChecker::outlineOf(const NodeParts& parts,
                                                                const NodeContext& node) {
     Scope where = parts.ownScope;
@@ -103,6 +105,7 @@ std::unique_ptr<SceneChecker::Outline> SceneChecker::outlineOf(const NodeParts& 
     return outline;
 }
 
+// A light whose centre sits inside a shadow-casting body lights nothing around it.
 void SceneChecker::checkLightPlace(const NodeParts& parts) {
     Scope positionAt = parts.ownScope;
     const Json::Value* positionValue = parts.find("position", positionAt);
