@@ -27,6 +27,14 @@ template <class T> void registerNodeType(NodeTypeSpec type, std::vector<KeyGroup
     registerNodeType(std::move(type), &createNodeOfType<T>, std::move(ownGroups));
 }
 
+/// The engine's own node types, described in the same terms, in the order of the format
+/// reference; they are not in describedNodeTypes. Defined beside their creators at the top of
+/// the engine (engine/BuiltInNodeTypes.cpp), as registerEngineNodeTypes is. Built on first use
+/// and never changed.
+const std::vector<NodeTypeSpec>& engineNodeTypes();
+/// The key groups the engine's node types and its World read: node keys and sub-objects alike.
+const std::vector<KeyGroup>& engineKeyGroups();
+
 /// The node types described through registerNodeType, in registration order. Elements stay
 /// where they are while more are registered.
 const std::deque<NodeTypeSpec>& describedNodeTypes();

@@ -1,9 +1,13 @@
 #include "engine/core/World.h"
 #include "engine/scene/NodeFactory.h"
+#include "engine/scene/NodeTypeCatalogue.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
+#include <string>
 
 using namespace zeph;
 
@@ -69,6 +73,42 @@ TEST(BuiltInNodeTypes, AddingATakenNameKeepsTheFirst) {
     Json::Value description(Json::objectValue);
     std::unique_ptr<Node> node(table.at("a")(description, &world));
     EXPECT_NE(node, nullptr);
+}
+
+TEST(BuiltInNodeTypes, EveryEngineTypeIsDescribedAndNamesGroupsThatExist) {
+    NodeTypeTable table;
+    registerEngineNodeTypes(table);
+    std::set<std::string> described;
+    for (const NodeTypeSpec& type : engineNodeTypes()) {
+        described.insert(type.name);
+    }
+    std::set<std::string> registered;
+    for (const auto& entry : table) {
+        registered.insert(entry.first);
+    }
+    EXPECT_EQ(described, registered);
+
+    std::set<std::string> groupIds;
+    for (const KeyGroup& group : engineKeyGroups()) {
+        EXPECT_TRUE(groupIds.insert(group.id).second) << "group described twice: " << group.id;
+    }
+    for (const NodeTypeSpec& type : engineNodeTypes()) {
+        for (const std::string& id : type.groups) {
+            EXPECT_EQ(groupIds.count(id), 1u) << type.name << " reads unknown group " << id;
+        }
+    }
+    // A sub-object key points at the group of the keys its object holds.
+    for (const KeyGroup& group : engineKeyGroups()) {
+        for (const KeySpec& key : group.keys) {
+            const bool composite = key.kind == ValueKind::Object ||
+                                   key.kind == ValueKind::ObjectList ||
+                                   key.kind == ValueKind::ObjectMap;
+            if (composite) {
+                EXPECT_EQ(groupIds.count(key.detail), 1u)
+                    << group.id << "." << key.name << " names unknown group " << key.detail;
+            }
+        }
+    }
 }
 
 } // namespace

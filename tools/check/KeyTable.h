@@ -8,10 +8,12 @@
 
 namespace zeph {
 
-// The one description of the scene format: every key each node type and each sub-object reads,
-// with its JSON type, default, unit, meaning and an example. zeph-check validates files against
-// it and the format reference and the JSON Schema are generated from it, so the three cannot
-// disagree.
+// The scene format as the tools see it: every key each node type and each sub-object reads,
+// with its JSON type, default, unit, meaning and an example, gathered from the descriptions
+// registered with the node types (the engine's in engine/BuiltInNodeTypes.cpp, a game's through
+// zeph::registerNodeType and zeph::registerSceneType). zeph-check validates files against it and
+// the format reference and the JSON Schema are generated from it, so none of them can disagree
+// with what the types say they read.
 namespace keytable {
 
 // The key descriptions are the engine's (engine/scene/NodeTypeKeys.h): a game describes its

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tools/check/CheckText.h"
 #include "tools/check/KeyTable.h"
 
 #include <json/value.h>
@@ -32,6 +33,10 @@ struct CheckProblem {
 // Checks scene files, and every file they include or name, against the key table without
 // opening a window or loading a texture. Files are named and resolved as the engine's loaders
 // name them: relative to the working directory, unchanged.
+//
+// The work is split by concern: SceneChecker.cpp reads files and places problems, and
+// SceneCheckerNodes, -Values, -Sprites, -Bodies and -WholeNode.cpp check node descriptions,
+// single values, sprites and sheets, bodies' shapes, and the rules that need a whole merged node.
 class SceneChecker {
 public:
     SceneChecker();
@@ -136,10 +141,5 @@ private:
     std::set<std::string> touchedSet;
     int attempts = 0; // errors reported, repeats included
 };
-
-// Edit distance between two names, for suggestions.
-std::size_t editDistance(const std::string& a, const std::string& b);
-// The candidate nearest to `name`, when it is near enough to be a likely misspelling.
-std::string nearestName(const std::string& name, const std::vector<std::string>& candidates);
 
 } // namespace zeph
