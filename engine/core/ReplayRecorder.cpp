@@ -33,7 +33,9 @@ bool replaceable(const std::string& path, std::string& why) {
 } // namespace
 
 ReplayRecorder::ReplayRecorder(const ReplayHeader& header) : head(header) {
-    data.insert(data.end(), std::begin(replay::kMagic), std::end(replay::kMagic));
+    for (const char c : replay::kMagic) {
+        out.byte(static_cast<std::uint8_t>(c));
+    }
     out.byte(static_cast<std::uint8_t>(replay::kFormatVersion & 0xFF));
     out.byte(static_cast<std::uint8_t>(replay::kFormatVersion >> 8));
     head.write(out);
