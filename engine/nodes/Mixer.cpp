@@ -1,5 +1,7 @@
 #include "engine/nodes/Mixer.h"
 
+#include "engine/nodes/FileStream.h"
+
 #include "engine/nodes/SoundFileCheck.h"
 #include "engine/scene/Diagnostics.h"
 

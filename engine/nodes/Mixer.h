@@ -1,7 +1,5 @@
 #pragma once
 
-#include "engine/nodes/FileStream.h"
-
 #include <SFML/Audio/Music.hpp>
 #include <SFML/Audio/Sound.hpp>
 #include <cstdint>
@@ -15,6 +13,8 @@ class SoundBuffer;
 }
 
 namespace zeph {
+
+class FileStream;
 
 // Which volume control a sound answers to besides the master volume.
 enum class SoundGroup { Effects, Music };
