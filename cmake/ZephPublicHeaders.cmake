@@ -9,22 +9,22 @@ set(ZEPH_PUBLIC_HEADERS
   engine/core/Application.h
   engine/core/ContactHandlers.h
   engine/core/ContactRegistration.h
-  engine/core/DataDirectory.h
+  engine/core/files/DataDirectory.h
   engine/core/DisplayCheck.h
-  engine/core/Gamepad.h
-  engine/core/InputListeners.h
-  engine/core/KeyNames.h
+  engine/core/input/Gamepad.h
+  engine/core/input/InputListeners.h
+  engine/core/input/KeyNames.h
   engine/core/Letterbox.h
   engine/core/LoadScene.h
   engine/core/ProgramOptions.h
   engine/core/SceneTypes.h
-  engine/core/UserDirectories.h
+  engine/core/files/UserDirectories.h
   engine/core/Version.h
   engine/core/World.h
   # Held by value by Application, World and Node, so a game's compiler needs them; not for
   # direct use.
   engine/core/ContactListener.h
-  engine/core/KeyboardState.h
+  engine/core/input/KeyboardState.h
   engine/core/PreSolveHandlerList.h
   engine/core/SceneTransition.h
   engine/core/TickClock.h
@@ -33,7 +33,7 @@ set(ZEPH_PUBLIC_HEADERS
   engine/nodes/Animation.h
   engine/nodes/ButtonNode.h
   engine/nodes/LightNode.h
-  engine/nodes/Mixer.h
+  engine/nodes/audio/Mixer.h
   engine/nodes/ParticleSystem.h
   engine/nodes/ResourceManager.h
   engine/nodes/SharedFont.h
@@ -64,5 +64,5 @@ set(ZEPH_PUBLIC_HEADERS
 # the public headers, but are details of Application, not part of the API reference.
 set(ZEPH_INSTALLED_DETAIL_HEADERS
   engine/core/AppWindow.h
-  engine/core/ReplayFormat.h
+  engine/core/replay/ReplayFormat.h
 )

@@ -1,9 +1,9 @@
 #include "game/BestScore.h"
 
-#include "engine/core/UserDirectories.h"
+#include "engine/core/files/FileReplace.h"
+#include "engine/core/files/UserDirectories.h"
 #include "engine/scene/Diagnostics.h"
 #include "engine/scene/FileCheck.h"
-#include "engine/scene/FileReplace.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/core/DataDirectory.h"
 #include "engine/core/ProgramOptions.h"
+#include "engine/core/files/DataDirectory.h"
 #include "game/ReplayCommand.h"
 
 #include <ostream>

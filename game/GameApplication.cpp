@@ -1,7 +1,7 @@
 #include "game/GameApplication.h"
 
-#include "engine/core/ReplayPlayer.h"
-#include "engine/core/ReplayRecorder.h"
+#include "engine/core/replay/ReplayPlayer.h"
+#include "engine/core/replay/ReplayRecorder.h"
 #include "game/GameReplays.h"
 #include "game/Level.h"
 

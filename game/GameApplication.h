@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/Application.h"
-#include "engine/core/InputListeners.h"
+#include "engine/core/input/InputListeners.h"
 #include "game/BestScore.h"
 #include "game/Settings.h"
 

@@ -1,6 +1,6 @@
 #include "game/GameReplays.h"
 
-#include "engine/core/StateHash.h"
+#include "engine/core/replay/StateHash.h"
 #include "game/GameApplication.h"
 #include "game/GameNodeType.h"
 #include "game/Level.h"
@@ -64,9 +64,8 @@ std::string encodeKeyBindings(const KeyBindings& keys) {
 
 bool decodeKeyBindings(const std::string& text, KeyBindings& keys) {
     std::istringstream in(text);
-    sf::Keyboard::Key* targets[] = {&keys.flyUp,  &keys.flyDown,  &keys.flyLeft,
-                                    &keys.flyRight, &keys.dashUp, &keys.dashDown,
-                                    &keys.dashLeft, &keys.dashRight};
+    sf::Keyboard::Key* targets[] = {&keys.flyUp,  &keys.flyDown,  &keys.flyLeft,  &keys.flyRight,
+                                    &keys.dashUp, &keys.dashDown, &keys.dashLeft, &keys.dashRight};
     for (sf::Keyboard::Key* target : targets) {
         int code = 0;
         if (!(in >> code) || code < sf::Keyboard::Unknown || code >= sf::Keyboard::KeyCount) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/ReplayFormat.h"
+#include "engine/core/replay/ReplayFormat.h"
 #include "game/Settings.h"
 
 #include <string>

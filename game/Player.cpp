@@ -1,9 +1,9 @@
 #include "game/Player.h"
 
 #include "engine/core/Application.h"
-#include "engine/core/Gamepad.h"
-#include "engine/core/InputListeners.h"
 #include "engine/core/World.h"
+#include "engine/core/input/Gamepad.h"
+#include "engine/core/input/InputListeners.h"
 #include "engine/nodes/SoundNode.h"
 #include "game/Bar.h"
 #include "game/GameApplication.h"

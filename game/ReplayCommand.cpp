@@ -1,6 +1,6 @@
 #include "game/ReplayCommand.h"
 
-#include "engine/core/ReplayPlayer.h"
+#include "engine/core/replay/ReplayPlayer.h"
 #include "engine/scene/Diagnostics.h"
 #include "game/GameApplication.h"
 #include "game/GameReplays.h"

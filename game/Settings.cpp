@@ -1,10 +1,10 @@
 #include "game/Settings.h"
 
-#include "engine/core/KeyNames.h"
-#include "engine/core/UserDirectories.h"
+#include "engine/core/files/FileReplace.h"
+#include "engine/core/files/UserDirectories.h"
+#include "engine/core/input/KeyNames.h"
 #include "engine/scene/Diagnostics.h"
 #include "engine/scene/FileCheck.h"
-#include "engine/scene/FileReplace.h"
 
 #include <cerrno>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "engine/core/DisplayCheck.h"
-#include "engine/core/ReplayRecorder.h"
-#include "engine/core/UserDirectories.h"
+#include "engine/core/files/UserDirectories.h"
+#include "engine/core/replay/ReplayRecorder.h"
 #include "engine/nodes/ResourceManager.h"
 #include "engine/scene/Diagnostics.h"
 #include "game/CommandLine.h"

@@ -7,8 +7,8 @@
 // The first two print the time per tick; run them under callgrind for instruction counts that
 // a loaded machine does not disturb. The third prints how many times faster than real time the
 // replay ran. Run from the repository root (the game reads ./assets).
-#include "engine/core/ReplayPlayer.h"
-#include "engine/core/ReplayRecorder.h"
+#include "engine/core/replay/ReplayPlayer.h"
+#include "engine/core/replay/ReplayRecorder.h"
 #include "game/GameApplication.h"
 #include "game/GameNodeTypes.h"
 #include "game/GameReplays.h"
@@ -121,7 +121,8 @@ int main(int argc, char** argv) {
         std::printf("%s: %d ticks in %.3f s, %.1f us per tick\n", argv[1], ticks, seconds,
                     ticks > 0 ? seconds * 1e6 / ticks : 0.0);
     } else {
-        std::fprintf(stderr, "usage: zeph_replay_bench record-off|record-on [TICKS] | replay FILE\n");
+        std::fprintf(stderr,
+                     "usage: zeph_replay_bench record-off|record-on [TICKS] | replay FILE\n");
         status = 2;
     }
     std::cout.rdbuf(console);

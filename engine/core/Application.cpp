@@ -2,10 +2,10 @@
 
 #include "engine/core/DisplayCheck.h"
 #include "engine/core/ListenerList.h"
-#include "engine/core/ReplayPlayer.h"
-#include "engine/core/ReplayRecorder.h"
-#include "engine/core/StateHash.h"
 #include "engine/core/ThreadPriority.h"
+#include "engine/core/replay/ReplayPlayer.h"
+#include "engine/core/replay/ReplayRecorder.h"
+#include "engine/core/replay/StateHash.h"
 #include "engine/nodes/ResourceManager.h"
 #include "engine/scene/Diagnostics.h"
 #include "engine/scene/Node.h"

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "engine/core/AppWindow.h"
-#include "engine/core/Gamepad.h"
-#include "engine/core/InputListeners.h"
-#include "engine/core/KeyboardState.h"
 #include "engine/core/Letterbox.h"
-#include "engine/core/ReplayFormat.h"
 #include "engine/core/SceneTransition.h"
 #include "engine/core/TickClock.h"
-#include "engine/nodes/Mixer.h"
+#include "engine/core/input/Gamepad.h"
+#include "engine/core/input/InputListeners.h"
+#include "engine/core/input/KeyboardState.h"
+#include "engine/core/replay/ReplayFormat.h"
+#include "engine/nodes/audio/Mixer.h"
 #include "engine/scene/UniformRandom.h"
 
 #include <SFML/Graphics/Color.hpp>

@@ -2,9 +2,9 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/World.h"
+#include "engine/core/files/FileReplace.h"
 #include "engine/editor/StyledJson.h"
 #include "engine/scene/Diagnostics.h"
-#include "engine/scene/FileReplace.h"
 #include "engine/scene/JsonFiles.h"
 #include "engine/scene/JsonRead.h"
 #include "engine/scene/NodeFactory.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/InputListeners.h"
+#include "engine/core/input/InputListeners.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/WatchedNode.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/nodes/FileStream.h"
 #include "engine/nodes/ImageHeader.h"
-#include "engine/nodes/SoundFileCheck.h"
+#include "engine/nodes/audio/SoundFileCheck.h"
 #include "engine/scene/Diagnostics.h"
 #include "engine/scene/FileCheck.h"
 #include "engine/scene/JsonFiles.h"

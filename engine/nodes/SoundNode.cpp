@@ -3,7 +3,7 @@
 #include "engine/core/World.h"
 #include "engine/nodes/FileStream.h"
 #include "engine/nodes/ResourceManager.h"
-#include "engine/nodes/SoundFileCheck.h"
+#include "engine/nodes/audio/SoundFileCheck.h"
 #include "engine/scene/Diagnostics.h"
 #include "engine/scene/JsonRead.h"
 

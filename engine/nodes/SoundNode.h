@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/nodes/Mixer.h"
+#include "engine/nodes/audio/Mixer.h"
 #include "engine/scene/Node.h"
 
 #include <cstdint>

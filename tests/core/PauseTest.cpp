@@ -2,7 +2,7 @@
 // paused application still does (poll events, draw) and no longer does (tick the scene, give
 // animations time, hand keys to listeners).
 #include "engine/core/Application.h"
-#include "engine/core/InputListeners.h"
+#include "engine/core/input/InputListeners.h"
 #include "support/RecordingNode.h"
 #include "support/TestSupport.h"
 

@@ -2,7 +2,7 @@
 #include "editor/PlacerTestSupport.h"
 #include "engine/core/Application.h"
 #include "engine/core/World.h"
-#include "engine/scene/FileReplace.h"
+#include "engine/core/files/FileReplace.h"
 #include "engine/scene/NodeFactory.h"
 #include "support/TestSupport.h"
 #include "support/WorkingDirectory.h"

@@ -3,8 +3,8 @@
 // and the kept replays' names with pipes, symbolic links and hard links planted beside them or
 // a file size limit in force. Whatever could hang or be ended by a signal runs in a child
 // process with a deadline.
-#include "engine/core/ReplayPlayer.h"
-#include "engine/core/ReplayRecorder.h"
+#include "engine/core/replay/ReplayPlayer.h"
+#include "engine/core/replay/ReplayRecorder.h"
 #include "game/GameApplication.h"
 #include "game/GameNodeTypes.h"
 #include "game/GameReplays.h"

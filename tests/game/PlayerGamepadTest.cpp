@@ -1,6 +1,6 @@
 // The player steered by a gamepad fed through a joystick source the test controls, and by keys
 // chosen in the settings.
-#include "engine/core/Gamepad.h"
+#include "engine/core/input/Gamepad.h"
 #include "engine/scene/JsonFiles.h"
 #include "engine/scene/NodeFactory.h"
 #include "game/GameNodeType.h"

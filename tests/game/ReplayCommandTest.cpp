@@ -2,7 +2,7 @@
 // on the diagnostics stream and a non-zero exit code, and nothing crashes. A good recording
 // plays and exits with 0.
 #include "game/ReplayCommand.h"
-#include "engine/core/ReplayRecorder.h"
+#include "engine/core/replay/ReplayRecorder.h"
 #include "game/GameApplication.h"
 #include "game/GameNodeTypes.h"
 #include "game/GameReplays.h"

@@ -1,8 +1,8 @@
 // Games recorded and replayed in one process, headless, on the shipped level: the replay must
 // reach the same state hash on every tick, for many seeds, through dashes, power-ups, pauses,
 // game over and the restart.
-#include "engine/core/ReplayPlayer.h"
-#include "engine/core/ReplayRecorder.h"
+#include "engine/core/replay/ReplayPlayer.h"
+#include "engine/core/replay/ReplayRecorder.h"
 #include "game/GameApplication.h"
 #include "game/GameNodeTypes.h"
 #include "game/GameReplays.h"

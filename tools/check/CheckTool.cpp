@@ -3,9 +3,9 @@
 // the JSON Schema generated from the key table.
 #include "tools/check/CheckTool.h"
 
-#include "engine/core/DataDirectory.h"
 #include "engine/core/ProgramOptions.h"
 #include "engine/core/Version.h"
+#include "engine/core/files/DataDirectory.h"
 #include "engine/scene/Diagnostics.h"
 #include "engine/scene/NodeTypeCatalogue.h"
 #include "tools/check/FormatDocs.h"

@@ -5,7 +5,7 @@
 // inputs of a few hundred kilobytes reach every one of them. The header's level file is hashed as
 // it is before a replay plays (never opened unless it is a regular file within the scene loader's
 // limit).
-#include "engine/core/ReplayPlayer.h"
+#include "engine/core/replay/ReplayPlayer.h"
 #include "tools/fuzz/FuzzFiles.h"
 
 #include <cstdint>

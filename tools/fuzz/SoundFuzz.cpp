@@ -6,10 +6,10 @@
 // within the limits: a buffer longer than the decoded-sound limit stops the run, and so does
 // any allocation past libFuzzer's -malloc_limit_mb.
 #include "engine/nodes/ByteSource.h"
-#include "engine/nodes/Mixer.h"
 #include "engine/nodes/ResourceManager.h"
-#include "engine/nodes/SoundFileCheck.h"
-#include "engine/nodes/SoundHeader.h"
+#include "engine/nodes/audio/Mixer.h"
+#include "engine/nodes/audio/SoundFileCheck.h"
+#include "engine/nodes/audio/SoundHeader.h"
 #include "tools/fuzz/FuzzFiles.h"
 
 #include <SFML/Audio/SoundBuffer.hpp>

@@ -2,10 +2,10 @@
 // it includes changes on disk.
 #include "tools/view/ViewTool.h"
 
-#include "engine/core/DataDirectory.h"
 #include "engine/core/DisplayCheck.h"
 #include "engine/core/ProgramOptions.h"
 #include "engine/core/Version.h"
+#include "engine/core/files/DataDirectory.h"
 #include "engine/scene/Diagnostics.h"
 #include "engine/scene/JsonFiles.h"
 #include "tools/check/CheckTool.h"

@@ -1,7 +1,7 @@
 // Where the programs find their data, on a real file system: the --data option, then the
 // <NAME>_DATA variable, then ../share/<name> beside the executable's folder, then the working
 // directory; and what command-line paths and saved files become once the program is inside it.
-#include "engine/core/DataDirectory.h"
+#include "engine/core/files/DataDirectory.h"
 
 #include "support/TestSupport.h"
 #include "support/WorkingDirectory.h"

@@ -1,7 +1,7 @@
 // The sampled keyboard state against the X server's real key state: keys are held and released
 // with xdotool (through the XTEST extension, as a real keyboard would), and key events are
 // applied at once for their own key until a newer key map arrives.
-#include "engine/core/KeyboardState.h"
+#include "engine/core/input/KeyboardState.h"
 #include "engine/core/Application.h"
 #include "support/TestSupport.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/nodes/SoundHeader.h"
+#include "engine/nodes/audio/SoundHeader.h"
 
 #include <cstdint>
 #include <string>

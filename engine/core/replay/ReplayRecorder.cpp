@@ -1,4 +1,4 @@
-#include "engine/core/ReplayRecorder.h"
+#include "engine/core/replay/ReplayRecorder.h"
 
 #include "engine/scene/Diagnostics.h"
 

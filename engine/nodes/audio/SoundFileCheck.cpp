@@ -1,4 +1,4 @@
-#include "engine/nodes/SoundFileCheck.h"
+#include "engine/nodes/audio/SoundFileCheck.h"
 
 #include "engine/nodes/FileStream.h"
 

@@ -1,4 +1,4 @@
-#include "engine/scene/FileReplace.h"
+#include "engine/core/files/FileReplace.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/Gamepad.h"
+#include "engine/core/input/Gamepad.h"
 
 #include <SFML/Window/Event.hpp>
 #include <cstddef>

@@ -1,6 +1,6 @@
-#include "engine/core/StateHash.h"
+#include "engine/core/replay/StateHash.h"
 
-#include "engine/core/ReplayFormat.h"
+#include "engine/core/replay/ReplayFormat.h"
 #include "engine/core/World.h"
 #include "engine/scene/Node.h"
 

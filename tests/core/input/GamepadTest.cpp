@@ -1,6 +1,6 @@
 // Gamepads through a joystick source the test controls: connecting and disconnecting, the dead
 // zone, the d-pad, and button presses counted from events.
-#include "engine/core/Gamepad.h"
+#include "engine/core/input/Gamepad.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "engine/core/KeyboardState.h"
+#include "engine/core/input/KeyboardState.h"
 
 #include <SFML/System/Sleep.hpp>
 #include <SFML/System/Time.hpp>

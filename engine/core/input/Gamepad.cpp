@@ -1,4 +1,4 @@
-#include "engine/core/Gamepad.h"
+#include "engine/core/input/Gamepad.h"
 
 #include <cmath>
 #include <numeric>

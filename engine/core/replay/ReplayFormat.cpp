@@ -1,4 +1,4 @@
-#include "engine/core/ReplayFormat.h"
+#include "engine/core/replay/ReplayFormat.h"
 
 #include "engine/scene/FileCheck.h"
 #include "engine/scene/JsonFiles.h"

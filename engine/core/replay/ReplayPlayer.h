@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/ReplayFormat.h"
+#include "engine/core/replay/ReplayFormat.h"
 
 #include <SFML/Window/Keyboard.hpp>
 #include <array>

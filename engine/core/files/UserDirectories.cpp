@@ -1,4 +1,4 @@
-#include "engine/core/UserDirectories.h"
+#include "engine/core/files/UserDirectories.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "engine/nodes/Mixer.h"
+#include "engine/nodes/audio/Mixer.h"
 
 #include "nodes/NodeTestFiles.h"
 #include "support/SoundFiles.h"

@@ -3,8 +3,8 @@
 // recordings, replays beyond the limits of what one may hold, a file size limit (SIGXFSZ)
 // while recording and saving, and links planted where a recording goes. Code that could hang
 // or be ended by a signal runs in a child process with a deadline.
-#include "engine/core/ReplayPlayer.h"
-#include "engine/core/ReplayRecorder.h"
+#include "engine/core/replay/ReplayPlayer.h"
+#include "engine/core/replay/ReplayRecorder.h"
 #include "support/ChildProcess.h"
 #include "support/NamedPipe.h"
 #include "support/TestSupport.h"

@@ -1,4 +1,4 @@
-#include "engine/nodes/SoundHeader.h"
+#include "engine/nodes/audio/SoundHeader.h"
 
 #include "engine/nodes/BinaryFields.h"
 #include "engine/nodes/ByteSource.h"

@@ -1,4 +1,4 @@
-#include "engine/core/DataDirectory.h"
+#include "engine/core/files/DataDirectory.h"
 
 #include "engine/core/ProgramOptions.h"
 #include "engine/scene/Diagnostics.h"

@@ -1,8 +1,8 @@
-#include "engine/nodes/Mixer.h"
+#include "engine/nodes/audio/Mixer.h"
 
 #include "engine/nodes/FileStream.h"
 
-#include "engine/nodes/SoundFileCheck.h"
+#include "engine/nodes/audio/SoundFileCheck.h"
 #include "engine/scene/Diagnostics.h"
 
 #include <SFML/Audio/SoundBuffer.hpp>

@@ -1,4 +1,4 @@
-#include "engine/core/ReplayPlayer.h"
+#include "engine/core/replay/ReplayPlayer.h"
 
 #include "engine/scene/FileCheck.h"
 

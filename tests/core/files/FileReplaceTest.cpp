@@ -1,7 +1,7 @@
 // The one way files are written, on a real file system: a new file of a name of its own takes
 // the target's name, whatever was planted at the target or at the old temporary names, and a
 // file that grows as the program goes shows under its name from the start.
-#include "engine/scene/FileReplace.h"
+#include "engine/core/files/FileReplace.h"
 
 #include <algorithm>
 #include <filesystem>
