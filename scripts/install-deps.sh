@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config libsfml-dev libbox2d-dev libjsoncpp-dev libx11-dev fonts-dejavu-core)
 case "${1:-game}" in
   test)
-    packages+=(ccache dpkg-dev file debhelper lintian googletest libgtest-dev xvfb xauth libgl1-mesa-dri xdotool openbox wmctrl x11-apps x11-utils imagemagick python3-jsonschema stress-ng doxygen) ;;
+    packages+=(ccache clang-format dpkg-dev file debhelper lintian googletest libgtest-dev xvfb xauth libgl1-mesa-dri xdotool openbox wmctrl x11-apps x11-utils imagemagick python3-jsonschema stress-ng doxygen) ;;
   package)
     packages+=(dpkg-dev file debhelper lintian) ;;
   check-package)

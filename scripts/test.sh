@@ -71,6 +71,9 @@ stage() { echo "== [$((SECONDS / 60)) min $((SECONDS % 60)) s] $*"; }
 stage "include order of the layers"
 python3 scripts/check-layers.py
 
+stage "layout of the C++ sources (clang-format)"
+scripts/check-format.sh
+
 stage "build and test"
 build build/test
 (cd build/test && ctest --output-on-failure -j"$jobs")
