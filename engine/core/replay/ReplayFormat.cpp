@@ -43,13 +43,15 @@ void ByteWriter::signedVarint(std::int64_t value) {
 }
 
 void ByteWriter::u64(std::uint64_t value) {
-    for (int i = 0; i < 8; ++i) {
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    }
+    littleEndian(value, 8);
 }
 
 void ByteWriter::u32(std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
+    littleEndian(value, 4);
+}
+
+void ByteWriter::littleEndian(std::uint64_t value, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
         out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
     }
 }
@@ -100,24 +102,25 @@ bool ByteReader::signedVarint(std::int64_t& value) {
 }
 
 bool ByteReader::u64(std::uint64_t& value) {
-    std::uint8_t bytes[8];
-    if (!raw(bytes, 8)) {
-        return false;
-    }
-    value = 0;
-    for (int i = 7; i >= 0; --i) {
-        value = (value << 8) | bytes[i];
-    }
-    return true;
+    return littleEndian(value, 8);
 }
 
 bool ByteReader::u32(std::uint32_t& value) {
-    std::uint8_t bytes[4];
-    if (!raw(bytes, 4)) {
+    std::uint64_t wide = 0;
+    if (!littleEndian(wide, 4)) {
+        return false;
+    }
+    value = static_cast<std::uint32_t>(wide);
+    return true;
+}
+
+bool ByteReader::littleEndian(std::uint64_t& value, std::size_t count) {
+    std::uint8_t bytes[8];
+    if (!raw(bytes, count)) {
         return false;
     }
     value = 0;
-    for (int i = 3; i >= 0; --i) {
+    for (std::size_t i = count; i-- > 0;) {
         value = (value << 8) | bytes[i];
     }
     return true;
