@@ -31,11 +31,7 @@ Node* loadSingleNode(Application* application, const std::string& path) {
 
 Node* loadViewedScene(Application* application, const std::string& path) {
     Json::Value description;
-    if (!loadJsonFile(path, description)) {
-        return nullptr;
-    }
-    if (!description.isObject()) {
-        diagnostics() << "Scene file '" << path << "' does not hold an object" << std::endl;
+    if (!loadJsonObjectFile(path, "Scene file", description)) {
         return nullptr;
     }
     if (const SceneTypeSpec* sceneType = findSceneType(description)) {
