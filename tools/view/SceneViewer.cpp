@@ -43,8 +43,11 @@ Node* loadViewedScene(Application* application, const std::string& path) {
     return zeph::loadScene<World>(application, path, description).release();
 }
 
+SceneViewer::SceneViewer(std::string sceneFile, sf::Vector2u viewSize, TickClock* tickClock)
+    : Application(viewSize, tickClock), sceneWatcher(std::move(sceneFile)) {}
+
 SceneViewer::SceneViewer(std::string sceneFile, TickClock* tickClock)
-    : Application(tickClock), sceneWatcher(std::move(sceneFile)) {}
+    : SceneViewer(std::move(sceneFile), defaultViewSize, tickClock) {}
 
 std::vector<std::string> SceneViewer::checkScene() const {
     SceneChecker checker;
