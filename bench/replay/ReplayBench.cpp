@@ -6,7 +6,8 @@
 //
 // The first two print the time per tick; run them under callgrind for instruction counts that
 // a loaded machine does not disturb. The third prints how many times faster than real time the
-// replay ran. Run from the repository root (the game reads ./assets).
+// replay ran, the loading of its level included. Run from the repository root (the game reads
+// ./assets).
 #include "engine/core/replay/ReplayPlayer.h"
 #include "engine/core/replay/ReplayRecorder.h"
 #include "game/GameApplication.h"
