@@ -27,6 +27,7 @@ namespace {
 using K = ValueKind;
 
 // Read by Node::load for every node, and by the body, fixture and joint builders it calls.
+// check-sizes: table
 std::vector<KeyGroup> nodeKeyGroups() {
     return {
         {"loader",

@@ -1,7 +1,6 @@
 #include "game/BestScore.h"
 
-#include "engine/core/files/FileReplace.h"
-#include "engine/core/files/UserDirectories.h"
+#include "engine/core/files/UserFile.h"
 #include "engine/scene/Diagnostics.h"
 #include "engine/scene/FileCheck.h"
 
@@ -107,19 +106,8 @@ bool BestScore::save() {
     if (path.empty() || blocked) {
         return false;
     }
-    int error = 0;
-    if (!makeFolders(folder, error)) {
-        diagnostics() << "Best score could not be saved: folder '" << folder
-                      << "' could not be made (" << std::strerror(error) << ")" << std::endl;
-        return false;
-    }
-    const FileReplaceResult result = replaceFile(path, std::to_string(value) + "\n");
-    if (!result.ok()) {
-        diagnostics() << "Best score could not be saved to '" << path << "' ("
-                      << std::strerror(result.error) << ")" << std::endl;
-        return false;
-    }
-    return true;
+    // A number alone is a JSON document: the file holds the digits and a newline.
+    return saveUserFile("Best score", folder, path, Json::Value(Json::UInt(value)));
 }
 
 } // namespace zeph::game

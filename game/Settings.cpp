@@ -1,7 +1,6 @@
 #include "game/Settings.h"
 
-#include "engine/core/files/FileReplace.h"
-#include "engine/core/files/UserDirectories.h"
+#include "engine/core/files/UserFile.h"
 #include "engine/core/input/KeyNames.h"
 #include "engine/scene/Diagnostics.h"
 #include "engine/scene/FileCheck.h"
@@ -10,7 +9,6 @@
 #include <cmath>
 #include <cstring>
 #include <json/reader.h>
-#include <json/writer.h>
 #include <ostream>
 #include <utility>
 
@@ -235,19 +233,7 @@ bool Settings::save() {
         return false;
     }
     fillDocument();
-    int error = 0;
-    if (!makeFolders(folder, error)) {
-        diagnostics() << "Settings could not be saved: folder '" << folder
-                      << "' could not be made (" << std::strerror(error) << ")" << std::endl;
-        return false;
-    }
-    const FileReplaceResult result = replaceFile(path, Json::StyledWriter().write(document));
-    if (!result.ok()) {
-        diagnostics() << "Settings could not be saved to '" << path << "' ("
-                      << std::strerror(result.error) << ")" << std::endl;
-        return false;
-    }
-    return true;
+    return saveUserFile("Settings", folder, path, document);
 }
 
 } // namespace zeph::game

@@ -6,7 +6,7 @@
 # - builds the example games examples/hello (the code of docs/using-the-engine.md) and
 #   examples/breakout with their own zeph-check and zeph-view (zeph_add_tools), runs each checker
 #   over its game's assets, checks that an edited scene is seen by the checker's next run without
-#   a build, and runs hello's ticks and breakout's test of its rules without a display.
+#   a build and that each viewer takes its game's view size, and runs hello's ticks and breakout's test of its rules without a display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -70,6 +70,17 @@ if [[ "$edited" != *'unknown key "sped", did you mean "speed"?'* ]]; then
   exit 1
 fi
 echo "hello-check sees an edited scene at its next run"
+
+# Each viewer shows scenes through its game's view: breakout's stands upright (VIEW_SIZE).
+for pair in hello:1024x576 breakout:480x640; do
+  game=${pair%%:*}
+  help=$("$build/$game/$game-view" --help)
+  if [[ "$help" != *"(default ${pair#*:})"* ]]; then
+    echo "$game-view does not show scenes through the game's view ${pair#*:}: $help" >&2
+    exit 1
+  fi
+done
+echo "hello-view and breakout-view show scenes through their games' views"
 
 # hello's ticks and breakout's rules, played on a World without an application or a display.
 (cd "$build/hello" && env -u DISPLAY ./hello-ticks)

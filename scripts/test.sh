@@ -74,6 +74,11 @@ python3 scripts/check-layers.py
 stage "layout of the C++ sources (clang-format)"
 scripts/check-format.sh
 
+stage "sizes: engine functions of at most 60 lines, tool sources of at most 600"
+# Application.cpp is being split; keySymOf is a table of cases, to be marked as one.
+python3 scripts/check-sizes.py --skip engine/core/Application.cpp \
+  --skip engine/core/input/KeyboardState.cpp
+
 stage "build and test"
 build build/test
 (cd build/test && ctest --output-on-failure -j"$jobs")

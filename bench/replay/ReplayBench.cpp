@@ -6,22 +6,22 @@
 //
 // The first two print the time per tick; run them under callgrind for instruction counts that
 // a loaded machine does not disturb. The third prints how many times faster than real time the
-// replay ran. Run from the repository root (the game reads ./assets).
+// replay ran, the loading of its level included. Run from the repository root (the game reads
+// ./assets).
 #include "engine/core/replay/ReplayPlayer.h"
 #include "engine/core/replay/ReplayRecorder.h"
 #include "game/GameApplication.h"
 #include "game/GameNodeTypes.h"
 #include "game/GameReplays.h"
 #include "game/Level.h"
+#include "tools/balance/ScriptedGame.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <random>
 #include <sstream>
-#include <vector>
 
 using namespace zeph;
 using namespace zeph::game;
@@ -30,54 +30,23 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void dropScene(Application& application) {
-    Node* scene = application.root.exchange(nullptr);
-    if (scene != &application.transition) {
-        delete scene;
-    }
-}
-
 // A scripted game of `ticks` ticks; returns the seconds its ticks took.
 double playScripted(int ticks, bool record) {
-    GameApplication application(nullptr, Application::Display::Headless);
-    std::mt19937_64 seeds(7);
-    application.liveSeeds = [&seeds] { return seeds(); };
-    std::mt19937 script(7);
-    std::vector<bool> held(sf::Keyboard::KeyCount, false);
-    application.liveKeys = [&held](sf::Keyboard::Key key) { return held[key]; };
-    application.root = loadLevel(&application, Level::kSceneFile);
-    ReplayRecorder recorder(gameReplayHeader(application, Level::kSceneFile));
+    ScriptedGame game(7);
+    ReplayRecorder recorder(gameReplayHeader(game.application, Level::kSceneFile));
     if (record) {
-        application.addRecorder(&recorder);
+        game.application.addRecorder(&recorder);
     }
-    const sf::Keyboard::Key steering[] = {sf::Keyboard::W, sf::Keyboard::A, sf::Keyboard::S,
-                                          sf::Keyboard::D};
     const auto start = Clock::now();
-    for (int tick = 0; tick < ticks; ++tick) {
-        const auto* level = dynamic_cast<const Level*>(application.root.load());
-        std::fill(held.begin(), held.end(), false);
-        if (level != nullptr && level->gameOver) {
-            held[sf::Keyboard::Up] = held[sf::Keyboard::Down] = true;
-        } else {
-            for (sf::Keyboard::Key key : steering) {
-                held[key] = (script() % 3) == 0 && ((tick / 20 + key) % 2 == 0);
-            }
-            if (script() % 25 == 0) {
-                held[sf::Keyboard::Right] = true;
-                sf::Event press;
-                press.type = sf::Event::KeyPressed;
-                press.key = {sf::Keyboard::Right, false, false, false, false};
-                application.queueEvent(press);
-            }
-        }
-        application.runTick();
+    while (game.ticks < ticks) {
+        game.playTick();
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (record) {
-        application.finishRecorder(recorder);
+        game.application.finishRecorder(recorder);
+        game.application.removeRecorder(&recorder);
         std::printf("recording: %zu bytes for %d ticks\n", recorder.bytes().size(), ticks);
     }
-    dropScene(application);
     return seconds;
 }
 
@@ -87,17 +56,9 @@ int replayFile(const char* path) {
         std::fprintf(stderr, "%s\n", replay.error().c_str());
         return 1;
     }
-    GameApplication application(nullptr, Application::Display::Headless);
-    decodeKeyBindings(replay.header().gameData, application.settings.keys);
-    application.root = loadLevel(&application, replay.header().levelFile);
-    application.startReplay(&replay);
     const auto start = Clock::now();
-    while (!replay.finished() && !replay.failed()) {
-        application.runTick();
-    }
+    replayGame(replay, [](GameApplication&) {});
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    application.stopReplay();
-    dropScene(application);
     const double played = static_cast<double>(replay.tick()) / 60.0;
     std::printf("replay: %.1f s of play in %.3f s, %.1fx real time%s\n", played, seconds,
                 seconds > 0 ? played / seconds : 0.0, replay.failed() ? " (diverged)" : "");

@@ -113,11 +113,7 @@ void ObjectPlacer::placeAt(float x, float y) {
     }
     const std::string& file = objectFiles[static_cast<std::size_t>(selected)];
     Json::Value description;
-    if (!loadJsonFile(file, description)) {
-        return;
-    }
-    if (!description.isObject()) {
-        diagnostics() << "Object file '" << file << "' does not hold an object" << std::endl;
+    if (!loadJsonObjectFile(file, "Object file", description)) {
         return;
     }
     Json::Value& position = description["position"];

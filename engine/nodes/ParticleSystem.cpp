@@ -29,6 +29,14 @@ struct EmissionSources {
     UniformRandom spin;
 };
 
+// The sources of one emitting update, all seeded from `drawn`.
+EmissionSources emissionSources(const ParticleSystem& system, const SeedSource& drawn) {
+    return {UniformRandom(system.angle, system.angle + system.spread, drawn),
+            UniformRandom(system.minVelocity.x, system.maxVelocity.x, drawn),
+            UniformRandom(system.minVelocity.y, system.maxVelocity.y, drawn),
+            UniformRandom(system.minVelocity.z, system.maxVelocity.z, drawn)};
+}
+
 } // namespace
 
 ParticleSystem::ParticleSystem(World* world) : Node(world) {}
@@ -222,44 +230,54 @@ void ParticleSystem::childRemoved(Node* child) {
     }
 }
 
+SeedSource ParticleSystem::drawnSeeds() {
+    // The world hands out the seeds, so that a recording notes them and a replay repeats them.
+    // Without a world a test's own source is called through, not copied: a copy would count
+    // from the start again on every update.
+    if (world != nullptr) {
+        return world->seeds(seeds);
+    }
+    if (seeds) {
+        return [this] { return seeds(); };
+    }
+    return {};
+}
+
+void ParticleSystem::oweEmissions(sf::Time dt) {
+    if (!burst) {
+        pending += dt.asSeconds() * rate;
+        return;
+    }
+    if (pool.size() != particleCount) {
+        setParticleCount(particleCount);
+    }
+    burstDone = true;
+    pending = static_cast<float>(particleCount);
+}
+
+void ParticleSystem::reportOutOfReach() {
+    if (outOfReachReported) {
+        return;
+    }
+    diagnostics() << "Particle system at a position beyond the physics world's reach, no "
+                     "particles launched"
+                  << std::endl;
+    outOfReachReported = true;
+}
+
 void ParticleSystem::updateSelf(sf::Time dt) {
     if (particleCount == 0 || (burst && burstDone)) {
         return;
     }
-    // The world hands out the seeds, so that a recording notes them and a replay repeats them.
-    // Without a world a test's own source is called through, not copied: a copy would count
-    // from the start again on every update.
-    SeedSource drawn;
-    if (world != nullptr) {
-        drawn = world->seeds(seeds);
-    } else if (seeds) {
-        drawn = [this] { return seeds(); };
-    }
-    EmissionSources sources{UniformRandom(angle, angle + spread, drawn),
-                            UniformRandom(minVelocity.x, maxVelocity.x, drawn),
-                            UniformRandom(minVelocity.y, maxVelocity.y, drawn),
-                            UniformRandom(minVelocity.z, maxVelocity.z, drawn)};
-    if (burst) {
-        if (pool.size() != particleCount) {
-            setParticleCount(particleCount);
-        }
-        burstDone = true;
-        pending = static_cast<float>(particleCount);
-    } else {
-        pending += dt.asSeconds() * rate;
-    }
+    EmissionSources sources = emissionSources(*this, drawnSeeds());
+    oweEmissions(dt);
 
     // At most one round of the pool per update: a particle launched twice in one update only
     // wastes its first launch, and an absurd rate would otherwise spend the tick relaunching.
     const std::optional<b2Vec2> from =
         pending >= 1 ? emissionPoint(getWorldPosition()) : std::optional<b2Vec2>(b2Vec2_zero);
     if (!from) {
-        if (!outOfReachReported) {
-            diagnostics() << "Particle system at a position beyond the physics world's reach, no "
-                             "particles launched"
-                          << std::endl;
-            outOfReachReported = true;
-        }
+        reportOutOfReach();
         pending -= std::floor(pending);
         return;
     }

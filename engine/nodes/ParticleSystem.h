@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/scene/UniformRandom.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/UniformRandom.h"
 
 #include <SFML/System/Vector3.hpp>
 #include <box2d/b2_math.h>
@@ -105,6 +105,12 @@ private:
     // Builds one particle and appends it to the pool; false (with a line) when none is built.
     bool addParticle();
     void removeLastParticle();
+    // Where this update's random sources take their seeds from.
+    SeedSource drawnSeeds();
+    // Adds the emissions this update owes: by time, or the whole pool for the burst.
+    void oweEmissions(sf::Time dt);
+    // One line, the first time the system cannot launch from where it is.
+    void reportOutOfReach();
     // The next particle to emit, skipping particles marked dead; null when there is none.
     Node* takeNextParticle();
     // The system's position `pixels` in metres; null when it does not come out finite and

@@ -17,6 +17,54 @@ constexpr int maxCharacterSize = TextNode::kMaxCharacterSize;
 constexpr std::size_t maxTextLength = 10000;
 // Channels a "color" array leaves out: black, fully opaque.
 const sf::Color missingColorChannels(0, 0, 0, 255);
+
+// Glyphs are rendered at the character size: far beyond any screen, the font library aborts or
+// runs out of memory.
+unsigned readCharacterSize(const Json::Value& description) {
+    const int characterSize = jsonread::readInt(description, "size", defaultCharacterSize);
+    if (characterSize >= 0 && characterSize <= maxCharacterSize) {
+        return static_cast<unsigned>(characterSize);
+    }
+    diagnostics() << "Text size " << characterSize << " is outside 0 to " << maxCharacterSize
+                  << ", using " << defaultCharacterSize << std::endl;
+    return defaultCharacterSize;
+}
+
+// "align": "left", "center" or "right"; anything else keeps `current`.
+std::uint8_t readAlignment(const Json::Value& description, std::uint8_t current) {
+    const Json::Value* align = jsonread::member(description, "align");
+    if (align == nullptr || !align->isString()) {
+        return current;
+    }
+    const std::string name = align->asString();
+    if (name == "left") {
+        return TextNode::Left;
+    }
+    if (name == "center") {
+        return TextNode::Center;
+    }
+    if (name == "right") {
+        return TextNode::Right;
+    }
+    return current;
+}
+
+sf::Uint32 readStyle(const Json::Value& description) {
+    sf::Uint32 style = sf::Text::Regular;
+    if (jsonread::readBool(description, "bold", false)) {
+        style |= sf::Text::Bold;
+    }
+    if (jsonread::readBool(description, "italic", false)) {
+        style |= sf::Text::Italic;
+    }
+    if (jsonread::readBool(description, "underlined", false)) {
+        style |= sf::Text::Underlined;
+    }
+    if (jsonread::readBool(description, "strikethrough", false)) {
+        style |= sf::Text::StrikeThrough;
+    }
+    return style;
+}
 } // namespace
 
 TextNode::TextNode(World* world) : Node(world) {}
@@ -42,16 +90,7 @@ bool TextNode::load(Json::Value& json) {
     font = getResourceManager()->getFont(readString(description, "font", ""));
     text.setFont(font->font);
 
-    // Glyphs are rendered at the character size: far beyond any screen, the font library
-    // aborts or runs out of memory.
-    const int characterSize = readInt(description, "size", defaultCharacterSize);
-    if (characterSize >= 0 && characterSize <= maxCharacterSize) {
-        text.setCharacterSize(static_cast<unsigned>(characterSize));
-    } else {
-        diagnostics() << "Text size " << characterSize << " is outside 0 to " << maxCharacterSize
-                      << ", using " << defaultCharacterSize << std::endl;
-        text.setCharacterSize(defaultCharacterSize);
-    }
+    text.setCharacterSize(readCharacterSize(description));
 
     if (const Json::Value* color = member(description, "color")) {
         if (color->isArray()) {
@@ -59,33 +98,9 @@ bool TextNode::load(Json::Value& json) {
         }
     }
 
-    if (const Json::Value* align = member(description, "align")) {
-        if (align->isString()) {
-            const std::string name = align->asString();
-            if (name == "left") {
-                alignment = Left;
-            } else if (name == "center") {
-                alignment = Center;
-            } else if (name == "right") {
-                alignment = Right;
-            }
-        }
-    }
+    alignment = readAlignment(description, alignment);
 
-    sf::Uint32 style = sf::Text::Regular;
-    if (readBool(description, "bold", false)) {
-        style |= sf::Text::Bold;
-    }
-    if (readBool(description, "italic", false)) {
-        style |= sf::Text::Italic;
-    }
-    if (readBool(description, "underlined", false)) {
-        style |= sf::Text::Underlined;
-    }
-    if (readBool(description, "strikethrough", false)) {
-        style |= sf::Text::StrikeThrough;
-    }
-    text.setStyle(style);
+    text.setStyle(readStyle(description));
 
     setText(readString(description, "text", ""));
     return true;

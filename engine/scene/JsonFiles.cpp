@@ -127,6 +127,17 @@ bool loadJsonFile(const std::string& path, Json::Value& out) {
     return false;
 }
 
+bool loadJsonObjectFile(const std::string& path, const char* fileKind, Json::Value& out) {
+    if (!loadJsonFile(path, out)) {
+        return false;
+    }
+    if (!out.isObject()) {
+        diagnostics() << fileKind << " '" << path << "' does not hold an object" << std::endl;
+        return false;
+    }
+    return true;
+}
+
 void mergeJson(Json::Value& target, const Json::Value& source) {
     if (!source.isObject()) {
         return;

@@ -17,6 +17,11 @@ constexpr std::uintmax_t kMaxJsonFileBytes = std::uintmax_t{64} * 1024 * 1024;
 // one line.
 bool loadJsonFile(const std::string& path, Json::Value& out);
 
+// loadJsonFile for a file that must hold an object (a scene, a node, an object to place): any
+// other document is refused with "<fileKind> '<path>' does not hold an object" ("Scene file",
+// "Object file").
+bool loadJsonObjectFile(const std::string& path, const char* fileKind, Json::Value& out);
+
 // Writes the members of `source` over `target`: members that are objects on both sides are
 // merged key by key, everything else is replaced whole. A `source` that is not an object
 // changes nothing; a `target` that is not an object becomes one.

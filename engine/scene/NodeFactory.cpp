@@ -323,11 +323,7 @@ Node* loadNodeFile(Node* parent, const std::string& path) {
         return nullptr;
     }
     Json::Value description;
-    if (!loadJsonFile(path, description)) {
-        return nullptr;
-    }
-    if (!description.isObject()) {
-        diagnostics() << "Scene file '" << path << "' does not hold an object" << std::endl;
+    if (!loadJsonObjectFile(path, "Scene file", description)) {
         return nullptr;
     }
     const NodeCreator* creator = creatorFor(typeName(description));

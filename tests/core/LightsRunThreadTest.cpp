@@ -1,48 +1,35 @@
-#include "engine/core/Application.h"
 #include "engine/core/World.h"
 #include "engine/nodes/DebugDraw.h"
-#include "engine/nodes/LightingPass.h"
 #include "engine/nodes/LightNode.h"
+#include "engine/nodes/LightingPass.h"
 #include "engine/scene/NodeFactory.h"
-#include "support/FrameCounter.h"
+#include "support/ChurnApplication.h"
 #include "support/TestSupport.h"
 #include "support/WorkingDirectory.h"
 
-#include <atomic>
 #include <gtest/gtest.h>
 
 using namespace zeph;
 
 namespace {
 
-// Keeps adding short-lived lights to its scene while the render thread draws it, until enough
-// lights have come and gone under enough frames.
-class LightChurnApplication : public Application {
-public:
-    void onTick() override {
-        ++ticks;
-        if (ticks % 2 == 0) {
-            Json::Value light = parseJson(R"({"type": "light", "position": [300, 200],
-                "radius": 150, "despawn": 0.05, "color": [255, 200, 100]})");
-            if (Node* node = createNode(scene, light)) {
-                scene->addChild(node);
-                ++added;
-            }
-        }
-        if ((ticks > 120 && counter->frames > 30) || ticks > 3000) {
-            running = false;
-        }
-    }
-    World* scene = nullptr;
-    FrameCounter* counter = nullptr;
-    int ticks = 0;
-    int added = 0;
-};
-
 TEST(LightsRunTest, LightsComeAndGoWhileFramesAreDrawn) {
     WorkingDirectory sources(ZEPH_SOURCE_DIR);
-    LightChurnApplication app;
-    auto* world = new World(&app);
+    World* world = nullptr;
+    int added = 0;
+    // A short-lived light every other tick.
+    ChurnApplication app(120, [&](int tick) {
+        if (tick % 2 != 0) {
+            return;
+        }
+        Json::Value light = parseJson(R"({"type": "light", "position": [300, 200],
+            "radius": 150, "despawn": 0.05, "color": [255, 200, 100]})");
+        if (Node* node = createNode(world, light)) {
+            world->addChild(node);
+            ++added;
+        }
+    });
+    world = new World(&app);
     Json::Value settings = parseJson(R"({"gravity": [0, 5], "debug": true,
         "light": {"ambient": [40, 40, 60]}})");
     world->load(settings);
@@ -55,15 +42,9 @@ TEST(LightsRunTest, LightsComeAndGoWhileFramesAreDrawn) {
             "shapes": [{"type": "box", "width": 20, "height": 200}]}}
     ])");
     ASSERT_TRUE(loadChildren(children, world));
-    app.counter = new FrameCounter(world);
-    world->addChild(app.counter);
-    app.scene = world;
-    app.root = world;
 
-    app.run();
-
-    EXPECT_LE(app.ticks, 3000) << "too few frames were drawn";
-    EXPECT_GT(app.added, 50);
+    EXPECT_TRUE(app.churnWhileDrawing(world)) << "too few frames were drawn";
+    EXPECT_GT(added, 50);
     // The carried light and the lights of the last few ticks are still registered.
     {
         std::lock_guard<std::recursive_mutex> lock(world->lighting->lightsMutex);

@@ -8,11 +8,11 @@
 #include "game/GameReplays.h"
 #include "game/Level.h"
 #include "support/WorkingDirectory.h"
+#include "tools/balance/ScriptedGame.h"
 
 #include <gtest/gtest.h>
 #include <iostream>
 #include <memory>
-#include <random>
 #include <sstream>
 #include <vector>
 
@@ -23,21 +23,6 @@ namespace {
 
 constexpr int kTicks = 2400;
 
-sf::Event keyEvent(sf::Event::EventType type, sf::Keyboard::Key key) {
-    sf::Event event;
-    event.type = type;
-    event.key = {key, false, false, false, false};
-    return event;
-}
-
-// Deletes the application's scene (not its transition, which it owns).
-void dropScene(Application& application) {
-    Node* scene = application.root.exchange(nullptr);
-    if (scene != &application.transition) {
-        delete scene;
-    }
-}
-
 // One recorded game: the recording and the state hash after every tick.
 struct Played {
     std::vector<std::uint8_t> bytes;
@@ -47,48 +32,21 @@ struct Played {
     int dashes = 0;
 };
 
-// Plays the shipped level headless for kTicks ticks with keys scripted from `seed`: held
-// steering keys that change now and then, arrow-key dashes, a pause, and Up + Down held after
-// each game over.
+// Plays the shipped level headless for kTicks ticks with keys scripted from `seed`, with a
+// pause between ticks 300 and 340, recording every tick's state hash.
 Played playScripted(std::uint64_t seed) {
     Played played;
-    GameApplication application(nullptr, Application::Display::Headless);
-    std::mt19937_64 seeds(seed);
-    application.liveSeeds = [&seeds] { return seeds(); };
-    std::mt19937 script(static_cast<std::mt19937::result_type>(seed));
-    std::vector<bool> held(sf::Keyboard::KeyCount, false);
-    application.liveKeys = [&held](sf::Keyboard::Key key) { return held[key]; };
-    application.root = loadLevel(&application, Level::kSceneFile);
+    ScriptedGame game(seed);
+    game.pauseTicks = {300, 340};
+    GameApplication& application = game.application;
     ReplayHeader header = gameReplayHeader(application, Level::kSceneFile);
     header.hashInterval = 1;
     ReplayRecorder recorder(header);
     application.addRecorder(&recorder);
 
-    const sf::Keyboard::Key steering[] = {sf::Keyboard::W, sf::Keyboard::A, sf::Keyboard::S,
-                                          sf::Keyboard::D};
-    const sf::Keyboard::Key arrows[] = {sf::Keyboard::Up, sf::Keyboard::Down, sf::Keyboard::Left,
-                                        sf::Keyboard::Right};
     Node* lastRoot = application.root;
-    for (int tick = 0; tick < kTicks; ++tick) {
-        const auto* level = dynamic_cast<const Level*>(application.root.load());
-        std::fill(held.begin(), held.end(), false);
-        if (level != nullptr && level->gameOver) {
-            held[sf::Keyboard::Up] = held[sf::Keyboard::Down] = true;
-        } else {
-            for (sf::Keyboard::Key key : steering) {
-                held[key] = (script() % 3) == 0 && ((tick / 20 + key) % 2 == 0);
-            }
-            if (script() % 25 == 0) {
-                const sf::Keyboard::Key arrow = arrows[script() % 4];
-                held[arrow] = true;
-                application.queueEvent(keyEvent(sf::Event::KeyPressed, sf::Keyboard::Space));
-                ++played.dashes;
-            }
-        }
-        if (tick == 300 || tick == 340) {
-            application.queueEvent(keyEvent(sf::Event::KeyPressed, sf::Keyboard::P));
-        }
-        application.runTick();
+    while (game.ticks < kTicks) {
+        game.playTick();
         played.hashes.push_back(application.stateHash());
         if (application.root != lastRoot && dynamic_cast<Level*>(application.root.load())) {
             ++played.restarts;
@@ -101,7 +59,7 @@ Played playScripted(std::uint64_t seed) {
     application.finishRecorder(recorder);
     application.removeRecorder(&recorder);
     played.bytes = recorder.bytes();
-    dropScene(application);
+    played.dashes = game.dashes;
     return played;
 }
 
@@ -115,17 +73,10 @@ std::vector<std::uint64_t> replayHashes(const std::vector<std::uint8_t>& bytes,
         error = replay.error();
         return hashes;
     }
-    GameApplication application(nullptr, Application::Display::Headless);
-    decodeKeyBindings(replay.header().gameData, application.settings.keys);
-    application.root = loadLevel(&application, replay.header().levelFile);
-    application.startReplay(&replay);
-    while (!replay.finished() && !replay.failed()) {
-        application.runTick();
+    replayGame(replay, [&hashes](GameApplication& application) {
         hashes.push_back(application.stateHash());
-    }
+    });
     error = replay.error();
-    application.stopReplay();
-    dropScene(application);
     return hashes;
 }
 

@@ -1,50 +1,20 @@
 // The level spawns objects from its table on every tick and the objects remove themselves (or
 // are marked dead) while the render thread draws the scene; animals burst into particles as
 // they go.
-#include "engine/core/Application.h"
 #include "engine/scene/NodeFactory.h"
 #include "game/GameNodeTypes.h"
 #include "game/Level.h"
 #include "nodes/NodeTestFiles.h"
-#include "support/FrameCounter.h"
+#include "support/ChurnApplication.h"
 #include "support/TestSupport.h"
 
-#include <atomic>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace zeph;
 using namespace zeph::game;
 
 namespace {
-
-// Runs the level's spawning on every tick and kills every third spawned object by hand, until
-// enough objects have come and gone under enough frames.
-class SpawnChurnApplication : public Application {
-public:
-    void onTick() override {
-        ++ticks;
-        level->spawnTimer = -1;
-        if (Node* objects = level->findChild("objects")) {
-            std::lock_guard<std::recursive_mutex> lock(objects->childrenMutex);
-            spawned = std::max<int>(spawned, static_cast<int>(objects->children.size()));
-            int index = 0;
-            for (Node* child : objects->children) {
-                if (index++ % 3 == 0 && !child->dead) {
-                    child->dead = true;
-                    ++killed;
-                }
-            }
-        }
-        if ((ticks > 240 && counter->frames > 30) || ticks > 3000) {
-            running = false;
-        }
-    }
-    Level* level = nullptr;
-    FrameCounter* counter = nullptr;
-    int ticks = 0;
-    int spawned = 0;
-    int killed = 0;
-};
 
 TEST(SpawnRunTest, ObjectsComeAndGoWhileFramesAreDrawn) {
     registerGameNodeTypes();
@@ -60,8 +30,27 @@ TEST(SpawnRunTest, ObjectsComeAndGoWhileFramesAreDrawn) {
                 "despawn": 0.05, "body": {"type": "dynamic",
                     "shapes": [{"type": "circle", "radius": 1, "density": 1}]}}}]})");
 
-    SpawnChurnApplication app;
-    auto* level = new Level(&app);
+    Level* level = nullptr;
+    int spawned = 0;
+    int killed = 0;
+    // The level spawns on every tick, and every third spawned object is killed by hand.
+    ChurnApplication app(240, [&](int) {
+        level->spawnTimer = -1;
+        Node* objects = level->findChild("objects");
+        if (objects == nullptr) {
+            return;
+        }
+        std::lock_guard<std::recursive_mutex> lock(objects->childrenMutex);
+        spawned = std::max<int>(spawned, static_cast<int>(objects->children.size()));
+        int index = 0;
+        for (Node* child : objects->children) {
+            if (index++ % 3 == 0 && !child->dead) {
+                child->dead = true;
+                ++killed;
+            }
+        }
+    });
+    level = new Level(&app);
     Json::Value settings = parseJson(R"({"size": [400, 300], "gravity": [0, 30],
         "light": {"ambient": [40, 40, 60]}, "objects": [[1, ")" +
                                      rock + R"("], [1, ")" + sheep + R"("]],
@@ -69,17 +58,11 @@ TEST(SpawnRunTest, ObjectsComeAndGoWhileFramesAreDrawn) {
     ASSERT_TRUE(level->load(settings));
     ASSERT_TRUE(loadChildren(settings["children"], level));
     level->seedSource = [] { return std::uint_fast64_t{5}; };
-    app.counter = new FrameCounter(level);
-    level->addChild(app.counter);
-    app.level = level;
-    app.root = level;
 
-    app.run();
-
-    EXPECT_LE(app.ticks, 3000) << "too few frames were drawn";
+    EXPECT_TRUE(app.churnWhileDrawing(level)) << "too few frames were drawn";
     // Each killed object was spawned, drawn for a frame or so and deleted under the drawing.
-    EXPECT_GT(app.killed, 50);
-    EXPECT_GE(app.spawned, 2);
+    EXPECT_GT(killed, 50);
+    EXPECT_GE(spawned, 2);
     // The short lifetimes keep the objects node from filling up.
     EXPECT_LT(level->findChild("objects")->children.size(), 60u);
     delete level;

@@ -121,6 +121,31 @@ TEST(ProgramOptionsRunTest, MissingOperandsAreUsageErrors) {
     EXPECT_EQ(view.err.rfind("zeph-view: missing operand (FILE)\nUsage:", 0), 0u) << view.err;
 }
 
+// The viewer's --view-size: its help names the default view, a size it cannot take is a usage
+// error, and one it takes goes on to open the window (here without a display).
+TEST(ProgramOptionsRunTest, TheViewerTakesTheViewSizeOfItsGame) {
+    const ProgramRun help = run(quoted(ZEPH_VIEW_PROGRAM) + " --help");
+    EXPECT_NE(help.out.find("  --view-size WxH"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("(default 1024x576)"), std::string::npos) << help.out;
+
+    const std::string scene =
+        " " + quoted(std::string(ZEPH_SOURCE_DIR) + "/tests/fixtures/check/clean.json");
+    for (const char* refused : {"0x576", "1024", "1024X576", "16385x1", "-5x5"}) {
+        SCOPED_TRACE(refused);
+        const ProgramRun result =
+            run(quoted(ZEPH_VIEW_PROGRAM) + " --view-size " + refused + scene);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_EQ(result.err.rfind("zeph-view: option '--view-size' cannot take '" +
+                                       std::string(refused) + "'\nUsage: zeph-view",
+                                   0),
+                  0u)
+            << result.err;
+    }
+    const ProgramRun taken = run(quoted(ZEPH_VIEW_PROGRAM) + " --view-size 480x640" + scene);
+    EXPECT_EQ(taken.exitCode, 1);
+    EXPECT_EQ(taken.err, "cannot open a window: no display; is DISPLAY set?\n");
+}
+
 // The game's record and replay options that do not go together are usage errors too.
 TEST(ProgramOptionsRunTest, ReplayOptionsThatDoNotGoTogetherAreUsageErrors) {
     struct Case {

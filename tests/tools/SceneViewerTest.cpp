@@ -204,6 +204,31 @@ TEST_F(SceneViewerTest, AnEditedPictureIsShownAfterTheReload) {
     EXPECT_EQ(windowPixel(viewer.window, 50, 50), sf::Color::White) << "outside the sprite";
 }
 
+// A game of its own may stand its view upright: the viewer made with that view opens its
+// window at that size and shows the scene's lower right corner, which the default view (1024 x
+// 576) would leave outside the window.
+TEST_F(SceneViewerTest, ShowsTheSceneThroughTheGamesOwnView) {
+    const std::string picture =
+        saveImage(dir, "red.png", 8, 8, [](unsigned, unsigned) { return sf::Color::Red; });
+    const std::string upright = dir.write("upright.json",
+                                          R"({ "light": { "enabled": false }, "children": [
+        { "type": "sprite", "position": [ 440, 600 ], "size": [ 200, 200 ],
+          "sprite": { "texture": ")" + picture +
+                                              R"(" } } ] })");
+    SceneViewer tall{upright, sf::Vector2u(480, 640), &clock};
+    ASSERT_TRUE(tall.window.setActive(true));
+    ASSERT_TRUE(tall.open());
+    tall.renderFrame(frameClock);
+
+    EXPECT_EQ(tall.viewSize(), sf::Vector2u(480, 640));
+    EXPECT_EQ(tall.window.getSize(), sf::Vector2u(480, 640));
+    EXPECT_EQ(windowPixel(tall.window, 460, 620), sf::Color::Red);
+    EXPECT_NE(windowPixel(tall.window, 20, 20), sf::Color::Red);
+    delete tall.root.load();
+    tall.root = nullptr;
+    ASSERT_TRUE(viewer.window.setActive(true));
+}
+
 TEST_F(SceneViewerTest, AMissingFileIsNotOpenedAndTheLoaderSaysWhy) {
     SceneViewer missing{dir.file("missing.json"), &clock};
     StderrCapture capture;

@@ -31,11 +31,7 @@ Node* loadSingleNode(Application* application, const std::string& path) {
 
 Node* loadViewedScene(Application* application, const std::string& path) {
     Json::Value description;
-    if (!loadJsonFile(path, description)) {
-        return nullptr;
-    }
-    if (!description.isObject()) {
-        diagnostics() << "Scene file '" << path << "' does not hold an object" << std::endl;
+    if (!loadJsonObjectFile(path, "Scene file", description)) {
         return nullptr;
     }
     if (const SceneTypeSpec* sceneType = findSceneType(description)) {
@@ -47,8 +43,11 @@ Node* loadViewedScene(Application* application, const std::string& path) {
     return zeph::loadScene<World>(application, path, description).release();
 }
 
+SceneViewer::SceneViewer(std::string sceneFile, sf::Vector2u viewSize, TickClock* tickClock)
+    : Application(viewSize, tickClock), sceneWatcher(std::move(sceneFile)) {}
+
 SceneViewer::SceneViewer(std::string sceneFile, TickClock* tickClock)
-    : Application(tickClock), sceneWatcher(std::move(sceneFile)) {}
+    : SceneViewer(std::move(sceneFile), defaultViewSize, tickClock) {}
 
 std::vector<std::string> SceneViewer::checkScene() const {
     SceneChecker checker;

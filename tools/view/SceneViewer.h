@@ -25,6 +25,9 @@ Node* loadViewedScene(Application* application, const std::string& path);
 // scene and prints its file:line:column lines, so that each problem is shown where it is.
 class SceneViewer : public Application {
 public:
+    // Shows `sceneFile` through a view of `viewSize` pixels (a game's own view), or of the
+    // default view size.
+    SceneViewer(std::string sceneFile, sf::Vector2u viewSize, TickClock* tickClock = nullptr);
     explicit SceneViewer(std::string sceneFile, TickClock* tickClock = nullptr);
 
     // Checks the scene, notes the files it is made of and installs it. False when it cannot

@@ -31,9 +31,58 @@ std::string viewerTitle(const std::string& game, const std::string& file) {
     return name + " view - " + file;
 }
 
+// One side of a view size: 1 to 5 digits making 1 to kMaxViewSide.
+std::optional<unsigned> parseViewSide(const std::string& text) {
+    if (text.empty() || text.size() > 5) {
+        return std::nullopt;
+    }
+    unsigned side = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        side = side * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (side == 0 || side > kMaxViewSide) {
+        return std::nullopt;
+    }
+    return side;
+}
+
+// --view-size WxH, stored into `viewSize`; its help names the size the tool starts with.
+void addViewSizeOption(ProgramOptions& options, sf::Vector2u& viewSize) {
+    options.add({"--view-size", "WxH",
+                 "show the scene through a view of W x H pixels, the game's (default " +
+                     std::to_string(viewSize.x) + "x" + std::to_string(viewSize.y) + ")",
+                 [&viewSize](const std::string& value) {
+                     const std::optional<sf::Vector2u> parsed = parseViewSize(value);
+                     if (parsed) {
+                         viewSize = *parsed;
+                     }
+                     return parsed.has_value();
+                 }});
+}
+
 } // namespace
 
+std::optional<sf::Vector2u> parseViewSize(const std::string& text) {
+    const std::size_t x = text.find('x');
+    if (x == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::optional<unsigned> width = parseViewSide(text.substr(0, x));
+    const std::optional<unsigned> height = parseViewSide(text.substr(x + 1));
+    if (!width || !height) {
+        return std::nullopt;
+    }
+    return sf::Vector2u(*width, *height);
+}
+
 int runViewTool(int argc, char** argv) {
+    return runViewTool(argc, argv, Application::defaultViewSize.x, Application::defaultViewSize.y);
+}
+
+int runViewTool(int argc, char** argv, unsigned viewWidth, unsigned viewHeight) {
     const std::string program = programName(argc > 0 ? argv[0] : nullptr, "zeph-view");
     ProgramOptions options(program, engineVersion(), "FILE",
                            "Shows a scene file in a window and reloads it when it or one of its "
@@ -41,6 +90,8 @@ int runViewTool(int argc, char** argv) {
     DataDirectory data(toolDataName(program), program);
     data.ignoreInstalledFolder();
     data.addOption(options);
+    sf::Vector2u viewSize(viewWidth, viewHeight);
+    addViewSizeOption(options, viewSize);
     options.epilogue = data.lookupHelp() +
                        "FILE is relative to the folder the program is started in.\n\n" +
                        knownNodeTypesHelp();
@@ -60,7 +111,7 @@ int runViewTool(int argc, char** argv) {
     if (!checkDisplayForWindow()) {
         return 1;
     }
-    SceneViewer viewer(file);
+    SceneViewer viewer(file, viewSize);
     if (!viewer.open()) {
         return 1;
     }

@@ -43,13 +43,15 @@ void ByteWriter::signedVarint(std::int64_t value) {
 }
 
 void ByteWriter::u64(std::uint64_t value) {
-    for (int i = 0; i < 8; ++i) {
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    }
+    littleEndian(value, 8);
 }
 
 void ByteWriter::u32(std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
+    littleEndian(value, 4);
+}
+
+void ByteWriter::littleEndian(std::uint64_t value, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
         out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
     }
 }
@@ -100,24 +102,25 @@ bool ByteReader::signedVarint(std::int64_t& value) {
 }
 
 bool ByteReader::u64(std::uint64_t& value) {
-    std::uint8_t bytes[8];
-    if (!raw(bytes, 8)) {
-        return false;
-    }
-    value = 0;
-    for (int i = 7; i >= 0; --i) {
-        value = (value << 8) | bytes[i];
-    }
-    return true;
+    return littleEndian(value, 8);
 }
 
 bool ByteReader::u32(std::uint32_t& value) {
-    std::uint8_t bytes[4];
-    if (!raw(bytes, 4)) {
+    std::uint64_t wide = 0;
+    if (!littleEndian(wide, 4)) {
+        return false;
+    }
+    value = static_cast<std::uint32_t>(wide);
+    return true;
+}
+
+bool ByteReader::littleEndian(std::uint64_t& value, std::size_t count) {
+    std::uint8_t bytes[8];
+    if (!raw(bytes, count)) {
         return false;
     }
     value = 0;
-    for (int i = 3; i >= 0; --i) {
+    for (std::size_t i = count; i-- > 0;) {
         value = (value << 8) | bytes[i];
     }
     return true;
@@ -157,6 +160,59 @@ bool isRecordedEventType(std::uint8_t type) {
         return false;
     }
 }
+
+// The fields of each recorded event type after its type byte, as encodeEvent writes them;
+// false on a value out of its range.
+bool decodeKey(ByteReader& in, sf::Event::KeyEvent& key) {
+    std::int64_t code = 0;
+    std::uint8_t bits = 0;
+    if (!in.signedVarint(code) || !in.byte(bits) || code < sf::Keyboard::Unknown ||
+        code >= sf::Keyboard::KeyCount) {
+        return false;
+    }
+    key.code = static_cast<sf::Keyboard::Key>(code);
+    key.alt = (bits & 1) != 0;
+    key.control = (bits & 2) != 0;
+    key.shift = (bits & 4) != 0;
+    key.system = (bits & 8) != 0;
+    return true;
+}
+
+bool decodeMouseButton(ByteReader& in, sf::Event::MouseButtonEvent& mouseButton) {
+    std::uint64_t button = 0;
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    if (!in.varint(button) || button >= sf::Mouse::ButtonCount || !in.signedVarint(x) ||
+        !in.signedVarint(y)) {
+        return false;
+    }
+    mouseButton.button = static_cast<sf::Mouse::Button>(button);
+    mouseButton.x = static_cast<int>(x);
+    mouseButton.y = static_cast<int>(y);
+    return true;
+}
+
+bool decodeJoystickConnection(ByteReader& in, sf::Event::JoystickConnectEvent& connection) {
+    std::uint64_t joystick = 0;
+    if (!in.varint(joystick) || joystick >= sf::Joystick::Count) {
+        return false;
+    }
+    connection.joystickId = static_cast<unsigned>(joystick);
+    return true;
+}
+
+bool decodeJoystickButton(ByteReader& in, sf::Event::JoystickButtonEvent& joystickButton) {
+    std::uint64_t joystick = 0;
+    std::uint64_t button = 0;
+    if (!in.varint(joystick) || joystick >= sf::Joystick::Count || !in.varint(button) ||
+        button >= sf::Joystick::ButtonCount) {
+        return false;
+    }
+    joystickButton.joystickId = static_cast<unsigned>(joystick);
+    joystickButton.button = static_cast<unsigned>(button);
+    return true;
+}
+
 } // namespace
 
 bool encodeEvent(const sf::Event& event, ByteWriter& out) {
@@ -204,51 +260,20 @@ bool decodeEvent(ByteReader& in, sf::Event& event) {
     }
     event = sf::Event();
     event.type = static_cast<sf::Event::EventType>(type);
-    std::int64_t a = 0;
-    std::int64_t b = 0;
-    std::uint64_t u = 0;
-    std::uint64_t v = 0;
-    std::uint8_t bits = 0;
     switch (event.type) {
     case sf::Event::KeyPressed:
     case sf::Event::KeyReleased:
-        if (!in.signedVarint(a) || !in.byte(bits) || a < sf::Keyboard::Unknown ||
-            a >= sf::Keyboard::KeyCount) {
-            return false;
-        }
-        event.key.code = static_cast<sf::Keyboard::Key>(a);
-        event.key.alt = (bits & 1) != 0;
-        event.key.control = (bits & 2) != 0;
-        event.key.shift = (bits & 4) != 0;
-        event.key.system = (bits & 8) != 0;
-        return true;
+        return decodeKey(in, event.key);
     case sf::Event::MouseButtonPressed:
-        if (!in.varint(u) || u >= sf::Mouse::ButtonCount || !in.signedVarint(a) ||
-            !in.signedVarint(b)) {
-            return false;
-        }
-        event.mouseButton.button = static_cast<sf::Mouse::Button>(u);
-        event.mouseButton.x = static_cast<int>(a);
-        event.mouseButton.y = static_cast<int>(b);
-        return true;
+        return decodeMouseButton(in, event.mouseButton);
     case sf::Event::LostFocus:
     case sf::Event::GainedFocus:
         return true;
     case sf::Event::JoystickConnected:
     case sf::Event::JoystickDisconnected:
-        if (!in.varint(u) || u >= sf::Joystick::Count) {
-            return false;
-        }
-        event.joystickConnect.joystickId = static_cast<unsigned>(u);
-        return true;
+        return decodeJoystickConnection(in, event.joystickConnect);
     case sf::Event::JoystickButtonPressed:
-        if (!in.varint(u) || u >= sf::Joystick::Count || !in.varint(v) ||
-            v >= sf::Joystick::ButtonCount) {
-            return false;
-        }
-        event.joystickButton.joystickId = static_cast<unsigned>(u);
-        event.joystickButton.button = static_cast<unsigned>(v);
-        return true;
+        return decodeJoystickButton(in, event.joystickButton);
     default:
         return false;
     }

@@ -62,6 +62,9 @@ public:
     void text(const std::string& value);
 
 private:
+    // The low `count` bytes of `value`, lowest first.
+    void littleEndian(std::uint64_t value, std::size_t count);
+
     std::vector<std::uint8_t>& out;
 };
 
@@ -84,6 +87,9 @@ public:
     bool ranOut() const { return endReached; }
 
 private:
+    // `count` (at most 8) bytes, lowest first.
+    bool littleEndian(std::uint64_t& value, std::size_t count);
+
     const std::uint8_t* data;
     std::size_t size;
     std::size_t at = 0;

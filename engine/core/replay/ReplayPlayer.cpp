@@ -78,12 +78,44 @@ bool ReplayPlayer::loadBytes(std::vector<std::uint8_t> bytes, const std::string&
 }
 
 bool ReplayPlayer::parse(const std::string& name) {
+    replay::ByteReader in(data.data(), data.size());
+    if (!parseHeader(in, name)) {
+        return false;
+    }
+    const std::string quoted = "The replay '" + name + "'";
+    std::uint64_t ticks = 0;
+    while (true) {
+        const std::size_t start = in.position();
+        std::uint8_t tag = 0;
+        if (!in.byte(tag)) {
+            return fail(quoted + " is truncated (it ends after tick " + std::to_string(ticks) +
+                        ", without its end)");
+        }
+        if (tag == replay::End) {
+            return parseEnd(in, ticks, quoted);
+        }
+        if (!parseItem(in, tag, name)) {
+            if (failure) {
+                return false;
+            }
+            return fail(!in.ranOut() ? quoted + " is corrupt (unreadable item at byte " +
+                                           std::to_string(start) + ")"
+                                     : quoted + " is truncated (it ends after tick " +
+                                           std::to_string(ticks) + ", without its end)");
+        }
+        if ((tag == replay::TickEnd || tag == replay::TickEndHash) &&
+            beyondLimit(++ticks, limits.ticks, name, "ticks")) {
+            return false;
+        }
+    }
+}
+
+bool ReplayPlayer::parseHeader(replay::ByteReader& in, const std::string& name) {
     const std::string quoted = "The replay '" + name + "'";
     if (data.size() < sizeof replay::kMagic ||
         std::memcmp(data.data(), replay::kMagic, sizeof replay::kMagic) != 0) {
         return fail("'" + name + "' is not a replay file");
     }
-    replay::ByteReader in(data.data(), data.size());
     std::uint8_t magic[sizeof replay::kMagic];
     std::uint8_t low = 0;
     std::uint8_t high = 0;
@@ -100,49 +132,30 @@ bool ReplayPlayer::parse(const std::string& name) {
         return fail(in.ranOut() ? quoted + " is truncated (it ends inside its header)"
                                 : quoted + " is corrupt (its header is malformed)");
     }
-    std::uint64_t ticks = 0;
-    while (true) {
-        const std::size_t start = in.position();
-        std::uint8_t tag = 0;
-        if (!in.byte(tag)) {
-            return fail(quoted + " is truncated (it ends after tick " + std::to_string(ticks) +
-                        ", without its end)");
-        }
-        if (tag == replay::End) {
-            std::uint64_t endTicks = 0;
-            std::uint64_t checksum = 0;
-            if (!in.varint(endTicks) || !in.u64(finalHash)) {
-                return fail(quoted + " is truncated (it ends inside its last item)");
-            }
-            const std::size_t checked = in.position();
-            if (!in.u64(checksum)) {
-                return fail(quoted + " is truncated (it ends inside its last item)");
-            }
-            replay::Fnv64 sum;
-            sum.add(data.data(), checked);
-            if (sum.value() != checksum) {
-                return fail(quoted + " is corrupt (its checksum does not match its bytes)");
-            }
-            if (endTicks != ticks || !in.atEnd()) {
-                return fail(quoted + " is corrupt (its end does not match its ticks)");
-            }
-            totalTicks = ticks;
-            return true;
-        }
-        if (!parseItem(in, tag, name)) {
-            if (failure) {
-                return false;
-            }
-            return fail(!in.ranOut() ? quoted + " is corrupt (unreadable item at byte " +
-                                           std::to_string(start) + ")"
-                                     : quoted + " is truncated (it ends after tick " +
-                                           std::to_string(ticks) + ", without its end)");
-        }
-        if ((tag == replay::TickEnd || tag == replay::TickEndHash) &&
-            beyondLimit(++ticks, limits.ticks, name, "ticks")) {
-            return false;
-        }
+    return true;
+}
+
+bool ReplayPlayer::parseEnd(replay::ByteReader& in, std::uint64_t ticks,
+                            const std::string& quoted) {
+    std::uint64_t endTicks = 0;
+    std::uint64_t checksum = 0;
+    if (!in.varint(endTicks) || !in.u64(finalHash)) {
+        return fail(quoted + " is truncated (it ends inside its last item)");
     }
+    const std::size_t checked = in.position();
+    if (!in.u64(checksum)) {
+        return fail(quoted + " is truncated (it ends inside its last item)");
+    }
+    replay::Fnv64 sum;
+    sum.add(data.data(), checked);
+    if (sum.value() != checksum) {
+        return fail(quoted + " is corrupt (its checksum does not match its bytes)");
+    }
+    if (endTicks != ticks || !in.atEnd()) {
+        return fail(quoted + " is corrupt (its end does not match its ticks)");
+    }
+    totalTicks = ticks;
+    return true;
 }
 
 bool ReplayPlayer::parseItem(replay::ByteReader& in, std::uint8_t tag, const std::string& name) {
@@ -163,34 +176,16 @@ bool ReplayPlayer::parseItem(replay::ByteReader& in, std::uint8_t tag, const std
             return false;
         }
         break;
-    case replay::Event: {
-        sf::Event event;
-        if (!replay::decodeEvent(in, event)) {
+    case replay::Event:
+        if (!parseEvent(in, item, name)) {
             return false;
         }
-        if (beyondLimit(events.size() + 1, limits.events, name, "events")) {
-            return false;
-        }
-        item.index = static_cast<std::uint32_t>(events.size());
-        events.push_back(event);
         break;
-    }
-    case replay::Joystick: {
-        std::uint64_t index = 0;
-        JoystickReading reading;
-        if (!in.varint(index) || index > std::numeric_limits<std::uint32_t>::max() ||
-            !in.byte(item.small) || item.small >= sf::Joystick::Count ||
-            !replay::decodeJoystick(in, reading)) {
+    case replay::Joystick:
+        if (!parseJoystick(in, item, name)) {
             return false;
         }
-        if (beyondLimit(readings.size() + 1, limits.joystickReadings, name, "joystick readings")) {
-            return false;
-        }
-        item.value = index;
-        item.index = static_cast<std::uint32_t>(readings.size());
-        readings.push_back(reading);
         break;
-    }
     case replay::TickEndHash:
         if (!in.u64(item.value)) {
             return false;
@@ -206,6 +201,36 @@ bool ReplayPlayer::parseItem(replay::ByteReader& in, std::uint8_t tag, const std
         return false;
     }
     items.push_back(item);
+    return true;
+}
+
+bool ReplayPlayer::parseEvent(replay::ByteReader& in, Item& item, const std::string& name) {
+    sf::Event event;
+    if (!replay::decodeEvent(in, event)) {
+        return false;
+    }
+    if (beyondLimit(events.size() + 1, limits.events, name, "events")) {
+        return false;
+    }
+    item.index = static_cast<std::uint32_t>(events.size());
+    events.push_back(event);
+    return true;
+}
+
+bool ReplayPlayer::parseJoystick(replay::ByteReader& in, Item& item, const std::string& name) {
+    std::uint64_t index = 0;
+    JoystickReading reading;
+    if (!in.varint(index) || index > std::numeric_limits<std::uint32_t>::max() ||
+        !in.byte(item.small) || item.small >= sf::Joystick::Count ||
+        !replay::decodeJoystick(in, reading)) {
+        return false;
+    }
+    if (beyondLimit(readings.size() + 1, limits.joystickReadings, name, "joystick readings")) {
+        return false;
+    }
+    item.value = index;
+    item.index = static_cast<std::uint32_t>(readings.size());
+    readings.push_back(reading);
     return true;
 }
 

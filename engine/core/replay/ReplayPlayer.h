@@ -91,7 +91,14 @@ private:
     };
     bool fail(const std::string& why);
     bool parse(const std::string& name);
+    // The magic bytes, the format version and the header.
+    bool parseHeader(replay::ByteReader& in, const std::string& name);
+    // The end item after `ticks` ticks: the final hash and the checksum of all before it.
+    bool parseEnd(replay::ByteReader& in, std::uint64_t ticks, const std::string& quoted);
     bool parseItem(replay::ByteReader& in, std::uint8_t tag, const std::string& name);
+    // An item's event or joystick reading, kept in its side table.
+    bool parseEvent(replay::ByteReader& in, Item& item, const std::string& name);
+    bool parseJoystick(replay::ByteReader& in, Item& item, const std::string& name);
     std::string tooLarge(const std::string& name, std::uint64_t size) const;
     // True, and the replay failed with one line, when `count` of `what` passes `limit`.
     bool beyondLimit(std::uint64_t count, std::uint64_t limit, const std::string& name,

@@ -96,6 +96,10 @@ template <class Pool> int Mixer::freeVoice(Pool& pool) {
     return oldest;
 }
 
+template <class Pool> int Mixer::claimVoice(Pool& pool) {
+    return available() ? freeVoice(pool) : -1;
+}
+
 Mixer::Voice* Mixer::voice(VoiceId id) {
     if (id.index < 0) {
         return nullptr;
@@ -146,10 +150,7 @@ VoiceId Mixer::start(Voice& v, sf::SoundSource& src, int index, const VoiceSetti
 }
 
 VoiceId Mixer::play(const sf::SoundBuffer& buffer, const VoiceSettings& settings) {
-    if (!available()) {
-        return {};
-    }
-    const int index = freeVoice(effects);
+    const int index = claimVoice(effects);
     if (index < 0) {
         return {};
     }
@@ -161,10 +162,7 @@ VoiceId Mixer::play(const sf::SoundBuffer& buffer, const VoiceSettings& settings
 }
 
 VoiceId Mixer::stream(const std::string& fileName, const VoiceSettings& settings) {
-    if (!available()) {
-        return {};
-    }
-    const int index = freeVoice(streams);
+    const int index = claimVoice(streams);
     if (index < 0) {
         return {};
     }

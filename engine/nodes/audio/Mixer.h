@@ -137,6 +137,8 @@ private:
     void createVoices();
     // Index of the voice to use in `pool`, or -1.
     template <class Pool> int freeVoice(Pool& pool);
+    // The voice a new sound in `pool` takes, or -1 when none is free or there is no device.
+    template <class Pool> int claimVoice(Pool& pool);
     sf::SoundSource* source(VoiceId id);
     Voice* voice(VoiceId id);
     VoiceId start(Voice& voice, sf::SoundSource& source, int index, const VoiceSettings& s);
