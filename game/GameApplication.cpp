@@ -135,11 +135,10 @@ void GameApplication::keepFinishedGame() {
         std::filesystem::create_directories(folder, ignored);
         finishing->saveTo(folder + "/" + kLastReplayFile);
         if (finishingIsBest) {
-            const std::string bestFolder = finishingKind == kind() ? kindFolder() : "";
-            if (!bestFolder.empty()) {
-                std::filesystem::create_directories(bestFolder, ignored);
-                finishing->saveTo(bestFolder + "/" + kBestReplayFile);
-            }
+            // The kind of the game that ended, which T may have changed since.
+            const std::string bestFolder = kindFolder(finishingKind);
+            std::filesystem::create_directories(bestFolder, ignored);
+            finishing->saveTo(bestFolder + "/" + kBestReplayFile);
             // The new best is raced from the next game on.
             if (finishingKind == kind() && !finishingTrack.empty()) {
                 bestTrack = std::make_shared<const GhostTrack>(std::move(finishingTrack));
@@ -236,8 +235,8 @@ void GameApplication::onReplayLeft() {
     }
     stopReplay();
     settings.keys = keysBeforeWatching;
-    // A new game begins; it is recorded once it is the root.
-    if (Level* next = loadLevel(this, Level::kSceneFile)) {
+    // A new game of the kind played begins; it is recorded once it is the root.
+    if (Level* next = loadNextGame()) {
         setScene(next);
     }
     watched.reset();
@@ -253,10 +252,15 @@ std::string GameApplication::kind() const {
 }
 
 std::string GameApplication::kindFolder() const {
+    return kindFolder(kind());
+}
+
+std::string GameApplication::kindFolder(const std::string& gameKind) const {
     if (folder.empty()) {
         return "";
     }
-    return daily ? folder + "/daily/" + daily->text() : folder;
+    const std::optional<UtcDate> date = dateOfKind(gameKind);
+    return date ? folder + "/daily/" + date->text() : folder;
 }
 
 BestScore& GameApplication::kindBestScore() {

@@ -119,7 +119,10 @@ private:
     void startWatching();
     std::uint64_t nextDailySeed();
     void switchKind();
+    // Where a kind keeps its best score and best replay: the folder itself for the normal
+    // game, daily/YYYY-MM-DD below it for a daily run.
     std::string kindFolder() const;
+    std::string kindFolder(const std::string& gameKind) const;
     void loadGhostOfKind();
     void followRecordedGame(Level& level);
     void enterInTable();
