@@ -268,14 +268,17 @@ BestScore& GameApplication::kindBestScore() {
 }
 
 void GameApplication::playKind(std::optional<UtcDate> date) {
+    if (date && !daily) {
+        seedsBeforeDaily = liveSeeds;
+    } else if (!date && daily) {
+        liveSeeds = seedsBeforeDaily;
+    }
     daily = date;
     dailySeedsScene = nullptr;
     if (daily) {
         liveSeeds = [this] { return nextDailySeed(); };
         dailyBest = BestScore(kindFolder());
         dailyBest.load();
-    } else {
-        liveSeeds = nullptr;
     }
     loadGhostOfKind();
 }

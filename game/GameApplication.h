@@ -152,6 +152,8 @@ private:
     std::optional<UtcDate> daily;
     DailySeeds dailySeeds{UtcDate{}};
     const Node* dailySeedsScene = nullptr;
+    // The live seeds in use before the daily run took their place, given back after it.
+    SeedSource seedsBeforeDaily;
     // The daily run's own best score (the normal game's is bestScore).
     BestScore dailyBest{""};
     // The ghost of the kind's best run, and the one chosen to race instead.
