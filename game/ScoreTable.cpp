@@ -199,7 +199,14 @@ void ScoreTable::keepFileAside(const std::string& why) {
 void ScoreTable::readGames(const std::string& text) {
     Json::Value document;
     Json::Reader reader;
-    if (!reader.parse(text, document, false)) {
+    bool parsed = false;
+    try {
+        parsed = reader.parse(text, document, false);
+    } catch (const Json::Exception&) {
+        // The reader gives up on absurdly deep nesting by throwing.
+        parsed = false;
+    }
+    if (!parsed) {
         keepFileAside("is not a score table (it is not JSON)");
         return;
     }

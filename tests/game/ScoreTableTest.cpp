@@ -261,12 +261,15 @@ TEST_F(ScoreTableTest, DamagedMissingAndForeignGamesAreKeptAsideWithOneLineEach)
 }
 
 TEST_F(ScoreTableTest, AFileThatIsNoTableIsRenamedAsideWhole) {
-    const char* const contents[] = {"not json {", "[ 1, 2 ]",
+    // Nested deeper than the JSON reader goes: it gives up by throwing.
+    const std::string deep(200000, '[');
+    const char* const contents[] = {"not json {", deep.c_str(), "[ 1, 2 ]",
                                     R"({ "kind" : "daily-2026-12-18", "games" : [] })",
                                     R"({ "kind" : "normal", "games" : 3 })"};
     const char* const whys[] = {
-        "is not a score table (it is not JSON)", "is not a score table of 'normal'",
-        "is not a score table of 'normal'", "is not a score table of 'normal'"};
+        "is not a score table (it is not JSON)", "is not a score table (it is not JSON)",
+        "is not a score table of 'normal'", "is not a score table of 'normal'",
+        "is not a score table of 'normal'"};
     for (std::size_t i = 0; i < std::size(contents); ++i) {
         fs::create_directories(folder);
         writeFile(file, contents[i]);
