@@ -138,6 +138,8 @@ TEST_F(GameKindsTest, AGameOverShowsTheRankAndTKeyStartsTheDailyRunWithItsOwnTab
     Level* dailyOver = playToGameOver(application);
     ASSERT_EQ(dailyOver, daily);
     EXPECT_EQ(uiText(*daily, "over", "rank"), "#1 in today's table    T: normal game");
+    // The restart deletes the daily game's level.
+    const std::uint32_t dailyScore = daily->score;
     held[sf::Keyboard::Up] = held[sf::Keyboard::Down] = true;
     Level* again = playToNextGame(application, daily);
     ASSERT_NE(again, nullptr);
@@ -146,7 +148,7 @@ TEST_F(GameKindsTest, AGameOverShowsTheRankAndTKeyStartsTheDailyRunWithItsOwnTab
     EXPECT_EQ(uiText(*again, nullptr, "daily"), "Daily 2026-12-18");
     const Json::Value dailyTable = parseJson(readAll(folder / "scores" / "daily-2026-12-18.json"));
     ASSERT_EQ(dailyTable["games"].size(), 1u);
-    EXPECT_EQ(dailyTable["games"][0]["score"].asUInt(), daily->score);
+    EXPECT_EQ(dailyTable["games"][0]["score"].asUInt(), dailyScore);
     EXPECT_EQ(parseJson(readAll(folder / "scores" / "normal.json"))["games"].size(), 1u);
     application.finishGameRecording();
     delete application.root.exchange(nullptr);
