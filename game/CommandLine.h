@@ -28,8 +28,19 @@ public:
     DataDirectory data{"zeph"};
     // --record FILE, --replay FILE, --headless, --verify.
     ReplayOptions replay;
+    // --daily: play today's daily run; --date DATE: the daily run of DATE instead (YYYY-MM-DD,
+    // checked by parse).
+    bool daily = false;
+    std::string date;
+    // --ghost FILE: race the creature of the replay FILE.
+    std::string ghostFile;
+    // --scores, --verify-scores: print or check the score tables, and end.
+    bool printScores = false;
+    bool verifyScores = false;
 
 private:
+    bool checkGameOptions(std::ostream& err);
+
     ProgramOptions options;
 };
 

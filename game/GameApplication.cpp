@@ -2,10 +2,13 @@
 
 #include "engine/core/replay/ReplayPlayer.h"
 #include "engine/core/replay/ReplayRecorder.h"
+#include "engine/scene/Diagnostics.h"
 #include "game/GameReplays.h"
 #include "game/Level.h"
+#include "game/ScoreTable.h"
 
 #include <filesystem>
+#include <ostream>
 
 namespace zeph::game {
 
@@ -26,9 +29,18 @@ GameApplication::GameApplication(TickClock* tickClock, Display display)
                   watchLastGame();
               }
           }
+      }),
+      dailyKey([this](const sf::Event::KeyEvent& event) {
+          if (event.code == kDailyKey && replay() == nullptr && watched == nullptr) {
+              const auto* level = dynamic_cast<const Level*>(root.load());
+              if (level != nullptr && level->gameOver) {
+                  switchKind();
+              }
+          }
       }) {
     keyListeners.push_back(&muteKey);
     keyListeners.push_back(&watchKey);
+    keyListeners.push_back(&dailyKey);
 }
 
 GameApplication::~GameApplication() {
@@ -38,6 +50,7 @@ GameApplication::~GameApplication() {
     }
     keyListeners.remove(&muteKey);
     keyListeners.remove(&watchKey);
+    keyListeners.remove(&dailyKey);
 }
 
 void GameApplication::applySettings() {
@@ -70,8 +83,13 @@ std::uint64_t GameApplication::stateHash() const {
     return scene != nullptr ? gameStateHash(*scene) : 0;
 }
 
+void GameApplication::useDataFolder(const std::string& dataFolder) {
+    folder = dataFolder;
+    tablesFolder = folder.empty() ? "" : folder + "/" + ScoreTable::kFolderName;
+}
+
 void GameApplication::keepReplays(const std::string& replayFolder) {
-    folder = replayFolder;
+    useDataFolder(replayFolder);
     if (!folder.empty()) {
         startGameRecording(root);
     }
@@ -80,6 +98,11 @@ void GameApplication::keepReplays(const std::string& replayFolder) {
 void GameApplication::startGameRecording(Node* scene) {
     recordedScene = scene;
     recordedGameIsBest = false;
+    recordedKind = kind();
+    recordedTrack.clear();
+    recordedGameOver = false;
+    recordedScore = 0;
+    recordedTicks = 0;
     gameRecorder = std::make_unique<ReplayRecorder>(gameReplayHeader(*this, Level::kSceneFile));
     addRecorder(gameRecorder.get());
 }
@@ -91,6 +114,12 @@ void GameApplication::finishGameRecording() {
     finishRecorder(*gameRecorder);
     finishing = std::move(gameRecorder);
     finishingIsBest = recordedGameIsBest;
+    finishingKind = recordedKind;
+    finishingTrack = std::move(recordedTrack);
+    recordedTrack.clear();
+    finishingGameOver = recordedGameOver;
+    finishingScore = recordedScore;
+    finishingTicks = recordedTicks;
     recordedScene = nullptr;
     if (finishing->finished()) {
         keepFinishedGame();
@@ -106,8 +135,16 @@ void GameApplication::keepFinishedGame() {
         std::filesystem::create_directories(folder, ignored);
         finishing->saveTo(folder + "/" + kLastReplayFile);
         if (finishingIsBest) {
-            finishing->saveTo(folder + "/" + kBestReplayFile);
+            // The kind of the game that ended, which T may have changed since.
+            const std::string bestFolder = kindFolder(finishingKind);
+            std::filesystem::create_directories(bestFolder, ignored);
+            finishing->saveTo(bestFolder + "/" + kBestReplayFile);
+            // The new best is raced from the next game on.
+            if (finishingKind == kind() && !finishingTrack.empty()) {
+                bestTrack = std::make_shared<const GhostTrack>(std::move(finishingTrack));
+            }
         }
+        enterInTable();
     }
     if (watchAsked) {
         watchAsked = false;
@@ -170,12 +207,13 @@ void GameApplication::onTick() {
     if (replay() != nullptr || folder.empty()) {
         return;
     }
-    const auto* level = dynamic_cast<const Level*>(scene);
+    auto* level = dynamic_cast<Level*>(scene);
     if (level == nullptr) {
         return;
     }
     if (scene == recordedScene) {
         recordedGameIsBest = recordedGameIsBest || level->newBest;
+        followRecordedGame(*level);
         return;
     }
     // A new game is the root (a restart, or the game after a replay): the one before is over.
@@ -197,12 +235,165 @@ void GameApplication::onReplayLeft() {
     }
     stopReplay();
     settings.keys = keysBeforeWatching;
-    // A new game begins; it is recorded once it is the root.
-    if (Level* next = loadLevel(this, Level::kSceneFile)) {
+    // A new game of the kind played begins; it is recorded once it is the root.
+    if (Level* next = loadNextGame()) {
         setScene(next);
     }
     watched.reset();
     watchScene = nullptr;
+}
+
+} // namespace zeph::game
+
+namespace zeph::game {
+
+std::string GameApplication::kind() const {
+    return daily ? dailyKind(*daily) : kNormalKind;
+}
+
+std::string GameApplication::kindFolder() const {
+    return kindFolder(kind());
+}
+
+std::string GameApplication::kindFolder(const std::string& gameKind) const {
+    if (folder.empty()) {
+        return "";
+    }
+    const std::optional<UtcDate> date = dateOfKind(gameKind);
+    return date ? folder + "/daily/" + date->text() : folder;
+}
+
+BestScore& GameApplication::kindBestScore() {
+    return daily ? dailyBest : bestScore;
+}
+
+void GameApplication::playKind(std::optional<UtcDate> date) {
+    if (date && !daily) {
+        seedsBeforeDaily = liveSeeds;
+    } else if (!date && daily) {
+        liveSeeds = seedsBeforeDaily;
+    }
+    daily = date;
+    dailySeedsScene = nullptr;
+    if (daily) {
+        liveSeeds = [this] { return nextDailySeed(); };
+        dailyBest = BestScore(kindFolder());
+        dailyBest.load();
+    }
+    loadGhostOfKind();
+}
+
+std::uint64_t GameApplication::nextDailySeed() {
+    // Every game draws the day's sequence from its start: a seed drawn for a new root (a
+    // level's first tick) starts it again. Seeds drawn while the transition shows belong to
+    // the game that is ending.
+    const Node* scene = root;
+    if (scene != &transition && scene != dailySeedsScene) {
+        dailySeedsScene = scene;
+        dailySeeds = DailySeeds(daily.value_or(UtcDate{}));
+    }
+    return dailySeeds.next();
+}
+
+void GameApplication::switchKind() {
+    playKind(daily ? std::nullopt : std::optional<UtcDate>(today));
+    if (Level* next = loadNextGame()) {
+        setScene(next);
+    }
+}
+
+Level* GameApplication::loadNextGame() {
+    if (daily) {
+        // Nothing drawn while loading may take the new game's seeds from another game.
+        dailySeedsScene = nullptr;
+        dailySeeds = DailySeeds(*daily);
+    }
+    Level* level = loadLevel(this, Level::kSceneFile);
+    if (level == nullptr) {
+        return nullptr;
+    }
+    if (daily) {
+        level->showDailyMark("Daily " + daily->text());
+    }
+    if (std::shared_ptr<const GhostTrack> track = ghostTrack()) {
+        level->setGhost(std::make_unique<Ghost>(level, std::move(track)));
+    }
+    return level;
+}
+
+void GameApplication::raceGhost(std::shared_ptr<const GhostTrack> track) {
+    chosenTrack = std::move(track);
+}
+
+std::shared_ptr<const GhostTrack> GameApplication::ghostTrack() const {
+    if (chosenTrack != nullptr) {
+        return chosenTrack;
+    }
+    return settings.ghost ? bestTrack : nullptr;
+}
+
+void GameApplication::loadGhostOfKind() {
+    bestTrack.reset();
+    const std::string kindPath = kindFolder();
+    if (!settings.ghost || chosenTrack != nullptr || kindPath.empty()) {
+        return;
+    }
+    const std::string file = kindPath + "/" + kBestReplayFile;
+    std::error_code missing;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file, missing))) {
+        return;
+    }
+    ReplayPlayer replay;
+    std::string problem;
+    GhostTrack track;
+    if (replay.load(file)) {
+        track = ghostTrackOf(replay, problem);
+    } else {
+        problem = replay.error();
+    }
+    if (track.empty()) {
+        diagnostics() << "The best run '" << file << "' cannot be raced as a ghost: " << problem
+                      << std::endl;
+        return;
+    }
+    bestTrack = std::make_shared<const GhostTrack>(std::move(track));
+}
+
+void GameApplication::followRecordedGame(Level& level) {
+    if (recordedGameOver) {
+        return;
+    }
+    recordCreature(recordedTrack, level);
+    if (!level.gameOver) {
+        return;
+    }
+    recordedGameOver = true;
+    recordedScore = level.score;
+    recordedTicks = level.ticks;
+    if (tablesFolder.empty()) {
+        return;
+    }
+    ScoreTable table(tablesFolder, recordedKind);
+    table.load();
+    const std::size_t place = table.rankFor(level.score);
+    const std::string where = daily ? "today's table" : "the score table";
+    std::string text =
+        place > 0 ? "#" + std::to_string(place) + " in " + where : "Not among the ten best";
+    text += daily ? "    T: normal game" : "    T: today's daily run";
+    level.showRank(text);
+}
+
+void GameApplication::enterInTable() {
+    if (!finishingGameOver || tablesFolder.empty() || finishing == nullptr) {
+        return;
+    }
+    ScoreTable table(tablesFolder, finishingKind);
+    table.load();
+    ScoreEntry entry;
+    entry.score = finishingScore;
+    entry.date = ScoreTable::dateNow();
+    entry.ticks = finishingTicks;
+    table.add(entry, finishing->bytes());
 }
 
 } // namespace zeph::game

@@ -10,6 +10,7 @@
 #include "engine/scene/Units.h"
 #include "game/BestScore.h"
 #include "game/GameApplication.h"
+#include "game/Ghost.h"
 
 #include <box2d/box2d.h>
 #include <json/value.h>
@@ -21,9 +22,11 @@ Level::Level(Application* application) : World(application) {
         keyHeld = [this](sf::Keyboard::Key key) { return World::keyHeld(key); };
     }
     if (auto* game = dynamic_cast<GameApplication*>(application)) {
-        bestScore = &game->bestScore;
+        bestScore = &game->kindBestScore();
     }
 }
+
+Level::~Level() = default;
 
 bool Level::load(Json::Value& json) {
     if (!World::load(json)) {
@@ -75,6 +78,7 @@ void Level::readSpawnTable(const Json::Value& objects) {
 }
 
 void Level::updateSelf(sf::Time dt) {
+    ++ticks;
     restartIfAsked();
     const SeedSource drawn = seeds(seedSource);
     UniformRandom xRandom(0.0, size.x, drawn);
@@ -83,6 +87,9 @@ void Level::updateSelf(sf::Time dt) {
         findObjectsNode();
     }
     World::updateSelf(dt);
+    if (racedGhost != nullptr) {
+        racedGhost->follow(ticks);
+    }
     if (!bestShown) {
         showBestScore(false);
     }
@@ -115,8 +122,44 @@ void Level::restartIfAsked() {
     if (!keyHeld(sf::Keyboard::Down) || !keyHeld(sf::Keyboard::Up)) {
         return;
     }
-    if (Level* next = loadLevel(application, kSceneFile)) {
+    // The game application starts another game of the kind played (a daily run stays one).
+    auto* game = dynamic_cast<GameApplication*>(application);
+    if (Level* next = game != nullptr ? game->loadNextGame() : loadLevel(application, kSceneFile)) {
         application->setScene(next);
+    }
+}
+
+void Level::drawAfterChildren(sf::RenderTarget& target, sf::RenderStates states, float frameTime) {
+    if (racedGhost != nullptr) {
+        racedGhost->draw(target, states, frameTime);
+    }
+    World::drawAfterChildren(target, states, frameTime);
+}
+
+void Level::setGhost(std::unique_ptr<Ghost> ghost) {
+    std::lock_guard<std::recursive_mutex> lock(childrenMutex);
+    racedGhost = std::move(ghost);
+    if (racedGhost != nullptr) {
+        racedGhost->follow(ticks);
+    }
+}
+
+void Level::showDailyMark(const std::string& text) {
+    if (ui == nullptr) {
+        return;
+    }
+    if (auto* mark = dynamic_cast<TextNode*>(ui->findChild("daily"))) {
+        mark->setText(text);
+    }
+}
+
+void Level::showRank(const std::string& text) {
+    Node* over = ui != nullptr ? ui->findChild("over") : nullptr;
+    if (over == nullptr) {
+        return;
+    }
+    if (auto* rank = dynamic_cast<TextNode*>(over->findChild("rank"))) {
+        rank->setText(text);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <SFML/Window/Keyboard.hpp>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ class Application;
 namespace zeph::game {
 
 class BestScore;
+class Ghost;
 
 // One row of the level's spawn table: in every regular spawn pass the node file `file` is
 // dropped with this probability (1 or more: every pass; 0 or less: never).
@@ -35,16 +37,29 @@ struct SpawnEntry {
 class Level : public World {
 public:
     explicit Level(Application* application);
+    ~Level() override;
 
     // The World's keys, then the spawn table from "objects" (malformed elements are skipped
     // with one line each). Always succeeds.
     bool load(Json::Value& json) override;
     // Restart keys, the World's tick, the timers, the speed effect's gravity and spawning.
     void updateSelf(sf::Time dt) override;
+    // Draws the ghost (when racing one) over the scene, under the light and the overlay.
+    void drawAfterChildren(sf::RenderTarget& target, sf::RenderStates states,
+                           float frameTime) override;
 
     // Adds `points` to `score` (wrapping modulo 2^32) and shows "Score: <score>" in the ui's
     // "score" text node when there is one.
     void addScore(std::int32_t points);
+
+    // --- What the game around the level shows (logic thread; none of it is game state)
+    // Races `ghost` from now on (null: none). Takes the lock the drawing holds.
+    void setGhost(std::unique_ptr<Ghost> ghost);
+    const Ghost* ghost() const { return racedGhost.get(); }
+    // Shows "<text>" in the ui's "daily" text (the daily run's mark); "" shows nothing.
+    void showDailyMark(const std::string& text);
+    // Shows `text` in the "over" display's "rank" text.
+    void showRank(const std::string& text);
 
     // --- Constants
     static constexpr float kFirstSpawnDelay = 2.0f;
@@ -93,6 +108,9 @@ public:
     bool scoreRecorded = false;
     // Whether that score was a new best.
     bool newBest = false;
+    // Ticks this level has run (1 during its first update); the ghost follows it. Not part of
+    // the state hash: it only counts.
+    std::uint64_t ticks = 0;
 
 private:
     void findObjectsNode();
@@ -107,6 +125,8 @@ private:
     void showBestScore(bool newBest);
     void recordScore();
     bool bestShown = false;
+    // The other run raced, drawn by the render thread under childrenMutex.
+    std::unique_ptr<Ghost> racedGhost;
 
     // Object files that failed to spawn and are costly to read (see FailedFiles::kCostlyBytes):
     // not read again (nor reported again) until they change.

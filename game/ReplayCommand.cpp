@@ -46,7 +46,52 @@ int verdict(const ReplayPlayer& replay, const ReplayOptions& options, std::uint6
     return 0;
 }
 
+// Deletes the scene a replay ended with (not the application's transition, which it owns).
+void dropScene(GameApplication& application) {
+    Node* last = application.root.exchange(nullptr);
+    if (last != &application.transition) {
+        delete last;
+    }
+}
+
 } // namespace
+
+HeadlessReplay replayHeadless(ReplayPlayer& replay,
+                              const std::function<void(const Level&)>& afterTick) {
+    HeadlessReplay result;
+    result.problem = replayProblem(replay.header());
+    if (!result.problem.empty()) {
+        return result;
+    }
+    GameApplication application(nullptr, Application::Display::Headless);
+    decodeKeyBindings(replay.header().gameData, application.settings.keys);
+    Level* level = loadLevel(&application, replay.header().levelFile);
+    if (level == nullptr) {
+        result.problem =
+            "The replay's level file '" + replay.header().levelFile + "' cannot be loaded";
+        return result;
+    }
+    application.root = level;
+    application.startReplay(&replay);
+    while (application.running && !replay.finished() && !replay.failed()) {
+        application.runTick();
+        const Level* shown = shownLevel(application);
+        if (afterTick && shown != nullptr) {
+            afterTick(*shown);
+        }
+    }
+    application.stopReplay();
+    const Level* shown = shownLevel(application);
+    result.played = true;
+    result.diverged = replay.failed();
+    result.score = shown != nullptr ? shown->score : 0u;
+    result.ticks = replay.tick();
+    if (replay.failed()) {
+        result.problem = replay.error();
+    }
+    dropScene(application);
+    return result;
+}
 
 int playReplayFile(const ReplayOptions& options) {
     ReplayPlayer replay;
@@ -94,10 +139,7 @@ int playReplayFile(const ReplayOptions& options) {
     std::fflush(stdout);
     const int status = verdict(replay, options, hash, application.tickHashChain);
     // The scene is the caller's to delete however the replay ended (its transition is not).
-    Node* last = application.root.exchange(nullptr);
-    if (last != &application.transition) {
-        delete last;
-    }
+    dropScene(application);
     return status;
 }
 

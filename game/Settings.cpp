@@ -18,8 +18,8 @@ namespace {
 
 constexpr std::uintmax_t kMaxFileBytes = 64 * 1024;
 
-const char* const kKnownMembers[] = {"volume",     "groupVolumes",     "muted",
-                                     "fullscreen", "pauseOnFocusLoss", "keys"};
+const char* const kKnownMembers[] = {"volume",           "groupVolumes", "muted", "fullscreen",
+                                     "pauseOnFocusLoss", "ghost",        "keys"};
 
 bool isKnown(const std::string& name) {
     for (const char* known : kKnownMembers) {
@@ -111,8 +111,10 @@ void Settings::read(const Json::Value& parsed) {
             }
         }
     }
-    const std::pair<const char*, bool*> flags[] = {
-        {"muted", &muted}, {"fullscreen", &fullscreen}, {"pauseOnFocusLoss", &pauseOnFocusLoss}};
+    const std::pair<const char*, bool*> flags[] = {{"muted", &muted},
+                                                   {"fullscreen", &fullscreen},
+                                                   {"pauseOnFocusLoss", &pauseOnFocusLoss},
+                                                   {"ghost", &ghost}};
     for (const auto& [name, flag] : flags) {
         if (!parsed.isMember(name)) {
             continue;
@@ -208,6 +210,9 @@ void Settings::fillDocument() {
     }
     if (!document.isMember("pauseOnFocusLoss")) {
         document["pauseOnFocusLoss"] = pauseOnFocusLoss;
+    }
+    if (!document.isMember("ghost")) {
+        document["ghost"] = ghost;
     }
     document["fullscreen"] = fullscreen;
     if (!document.isMember("keys")) {

@@ -1,5 +1,6 @@
 #include "engine/core/DisplayCheck.h"
 #include "engine/core/files/UserDirectories.h"
+#include "engine/core/replay/ReplayPlayer.h"
 #include "engine/core/replay/ReplayRecorder.h"
 #include "engine/nodes/ResourceManager.h"
 #include "engine/scene/Diagnostics.h"
@@ -8,9 +9,13 @@
 #include "game/GameNodeTypes.h"
 #include "game/GameReplays.h"
 #include "game/Level.h"
+#include "game/ScoreCommands.h"
+#include "game/ScoreTable.h"
 
+#include <ctime>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -24,6 +29,48 @@ namespace {
 // The game's own folder below a per-user base folder, or "" (kept in memory only) without one.
 std::string gameFolder(const std::string& base) {
     return base.empty() ? "" : base + "/zeph";
+}
+
+// --scores and --verify-scores; the program's exit code.
+int scoreCommand(const CommandLine& commandLine) {
+    const std::string folder = gameFolder(zeph::userDataHome());
+    if (folder.empty()) {
+        diagnostics() << "There are no score tables: neither XDG_DATA_HOME nor HOME names a folder"
+                      << std::endl;
+        return 1;
+    }
+    const std::string tables = folder + "/" + ScoreTable::kFolderName;
+    return commandLine.verifyScores ? verifyScoreTables(tables, std::cout)
+                                    : printScoreTables(tables, std::cout);
+}
+
+// The creature of the replay `file` (--ghost), played headless; null with one line when it
+// cannot be raced.
+std::shared_ptr<const GhostTrack> chosenGhost(const std::string& file) {
+    ReplayPlayer replay;
+    std::string problem;
+    GhostTrack track;
+    if (replay.load(file)) {
+        track = ghostTrackOf(replay, problem);
+    } else {
+        problem = replay.error();
+    }
+    if (track.empty()) {
+        diagnostics() << "The ghost '" << file << "' cannot be raced: "
+                      << (problem.empty() ? "its game has no creature" : problem) << std::endl;
+        return nullptr;
+    }
+    return std::make_shared<const GhostTrack>(std::move(track));
+}
+
+// The daily run the command line asks for, if any.
+std::optional<UtcDate> dailyRun(const CommandLine& commandLine) {
+    if (!commandLine.daily) {
+        return std::nullopt;
+    }
+    // parse has checked the date.
+    return commandLine.date.empty() ? UtcDate::of(std::time(nullptr))
+                                    : UtcDate::parse(commandLine.date).value_or(UtcDate{});
 }
 
 } // namespace
@@ -52,6 +99,10 @@ int main(int argc, char** argv) {
     // texture's size every few dozen restarts.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
 #endif
+    if (commandLine.printScores || commandLine.verifyScores) {
+        registerGameNodeTypes();
+        return scoreCommand(commandLine);
+    }
     // Everything but a headless replay plays in a window.
     const bool headless = !replayOptions.replayFile.empty() && replayOptions.headless;
     if (!headless && !checkDisplayForWindow()) {
@@ -60,6 +111,13 @@ int main(int argc, char** argv) {
     registerGameNodeTypes();
     if (!replayOptions.replayFile.empty()) {
         return playReplayFile(replayOptions);
+    }
+    std::shared_ptr<const GhostTrack> ghost;
+    if (!commandLine.ghostFile.empty()) {
+        ghost = chosenGhost(commandLine.data.argument(commandLine.ghostFile));
+        if (ghost == nullptr) {
+            return 1;
+        }
     }
     GameApplication application;
     application.setVerticalSyncEnabled(true);
@@ -72,8 +130,15 @@ int main(int argc, char** argv) {
     application.applySettings();
     const bool mutedAtStart = application.mixer.muted();
     application.loadPausePanel(Level::kPausePanelFile);
+    application.useDataFolder(gameFolder(zeph::userDataHome()));
+    application.raceGhost(ghost);
+    const std::optional<UtcDate> daily = dailyRun(commandLine);
+    if (daily) {
+        application.today = *daily;
+    }
+    application.playKind(daily);
     // The first scene is installed directly: there is no scene before it to hand over from.
-    application.root = loadLevel(&application, Level::kSceneFile);
+    application.root = application.loadNextGame();
     std::unique_ptr<ReplayRecorder> session;
     if (!replayOptions.recordFile.empty()) {
         session =

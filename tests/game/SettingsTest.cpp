@@ -64,6 +64,7 @@ TEST_F(SettingsTest, MissingFileGivesTheDefaultsAndIsWrittenWithThem) {
     EXPECT_EQ(written["keys"]["flyLeft"].asString(), "A");
     EXPECT_EQ(written["keys"]["pause"][1].asString(), "Escape");
     EXPECT_EQ(written["pauseOnFocusLoss"], true);
+    EXPECT_EQ(written["ghost"], true);
     Settings again(folder.string());
     again.load();
     EXPECT_EQ(again.keys.flyLeft, sf::Keyboard::A);
@@ -72,7 +73,7 @@ TEST_F(SettingsTest, MissingFileGivesTheDefaultsAndIsWrittenWithThem) {
 TEST_F(SettingsTest, EverySettingIsRead) {
     writeSettings(R"({
         "volume": 40, "groupVolumes": {"effects": 25.5}, "muted": true,
-        "fullscreen": true, "pauseOnFocusLoss": false,
+        "fullscreen": true, "pauseOnFocusLoss": false, "ghost": false,
         "keys": {"flyUp": "I", "flyDown": "K", "flyLeft": "J", "flyRight": "L",
                  "dashUp": "Numpad8", "dashDown": "Numpad2", "dashLeft": "Numpad4",
                  "dashRight": "Numpad6", "pause": ["Space"]}
@@ -86,6 +87,7 @@ TEST_F(SettingsTest, EverySettingIsRead) {
     EXPECT_TRUE(settings.muted);
     EXPECT_TRUE(settings.fullscreen);
     EXPECT_FALSE(settings.pauseOnFocusLoss);
+    EXPECT_FALSE(settings.ghost);
     EXPECT_EQ(settings.keys.flyUp, sf::Keyboard::I);
     EXPECT_EQ(settings.keys.flyRight, sf::Keyboard::L);
     EXPECT_EQ(settings.keys.dashDown, sf::Keyboard::Numpad2);
@@ -108,6 +110,7 @@ TEST_F(SettingsTest, WrongValuesGiveOneLineEachAndTheDefault) {
         {R"({"muted": 1})", "Setting 'muted'%s should be true or false"},
         {R"({"fullscreen": "yes"})", "Setting 'fullscreen'%s should be true or false"},
         {R"({"pauseOnFocusLoss": null})", "Setting 'pauseOnFocusLoss'%s should be true or false"},
+        {R"({"ghost": "off"})", "Setting 'ghost'%s should be true or false"},
         {R"({"keys": {"flyUp": "Hyperspace"}})",
          "Setting 'keys.flyUp'%s should be the name of a key (\"W\", \"Up\", \"Space\"...)"},
         {R"({"keys": {"dashUp": 5}})",
@@ -135,6 +138,7 @@ TEST_F(SettingsTest, WrongValuesGiveOneLineEachAndTheDefault) {
         EXPECT_EQ(settings.muted, defaults.muted);
         EXPECT_EQ(settings.fullscreen, defaults.fullscreen);
         EXPECT_EQ(settings.pauseOnFocusLoss, defaults.pauseOnFocusLoss);
+        EXPECT_EQ(settings.ghost, defaults.ghost);
         EXPECT_EQ(settings.keys.flyUp, defaults.keys.flyUp);
         EXPECT_EQ(settings.keys.dashUp, defaults.keys.dashUp);
         EXPECT_EQ(settings.keys.pause, defaults.keys.pause);

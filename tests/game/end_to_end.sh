@@ -402,3 +402,83 @@ wait "$zeph_pid" || status=$?
 zeph_pid=
 [ "$status" -eq 0 ] || fail "zeph ended with exit code $status after P and Q"
 echo "P, Q: exit code 0"
+
+# The daily run raced against a ghost: a short recorded game in which the creature flies right
+# is raced with --ghost, in today's daily run, which the creature spends sinking where it
+# starts. The daily run's mark ("Daily" and the date, in yellow at the top) and the ghost (a
+# see-through creature, its teal mixed with the sky behind it, away from the live creature)
+# must be drawn, and neither is in the normal game's first screenshot.
+daily_run_with_ghost() {
+    local mark_yellow='r > 200 && g > 170 && b < 150'
+    # Teal let through by what is behind it: not the creature's own opaque colours.
+    local ghost_teal='r > 80 && g > r + 50 && g - b > -35'
+    # Ghost-coloured pixels away from the live creature (outside a box of 120 pixels around
+    # where it is): "count x".
+    ghost_pixels() { # file name
+        local n x y
+        read -r n x y < <(creature_at "$1")
+        [ "$n" -ge 8 ] || { x=-1000 y=-1000; }
+        convert "$work/$1" -crop 1024x496+0+80 +repage -sample 25% -depth 8 txt:- |
+            awk -F'[,:() ]+' -v cx="$x" -v cy="$((y - 80))" "
+            NR > 1 { r = \$3; g = \$4; b = \$5; px = 4 * \$1; py = 4 * \$2
+                     if (($ghost_teal) && (px < cx - 60 || px > cx + 60 || py < cy - 60 || py > cy + 60)) { n++; sx += px } }
+            END { printf \"%d %d\\n\", n + 0, (n > 0 ? sx / n : -1) }"
+    }
+    mark_pixels() { # file name
+        pixels_where "$1" 320x44+352+14 "$mark_yellow" | cut -d' ' -f1
+    }
+    local control_mark control_ghost
+    control_mark=$(mark_pixels start.png)
+    read -r control_ghost _ < <(ghost_pixels start.png)
+    [ "$control_mark" -lt 20 ] || fail "the normal game shows the daily run's mark ($control_mark yellow pixels)"
+    [ "$control_ghost" -lt 15 ] || fail "the normal game's first picture already has $control_ghost ghost-coloured pixels"
+
+    local game_window
+    game_window() { xdotool search --name '^Zeph - Title tbd   [1-9]' 2>/dev/null | tail -n 1 || true; }
+    start_game() { # arguments...
+        (cd "$root" && exec "$zeph" "$@" >"$work/stdout" 2>"$work/stderr") &
+        zeph_pid=$!
+        window=
+        has_window() { window=$(game_window); [ -n "$window" ]; }
+        eventually 120 has_window || fail "zeph $* did not show its window"
+        xdotool windowmove --sync "$window" 0 0
+        xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+    }
+    end_game() {
+        wmctrl -c "Zeph - Title tbd" || fail "wmctrl could not ask the window to close"
+        eventually 60 zeph_ended || fail "zeph still runs 60 s after its window was closed"
+        local status=0
+        wait "$zeph_pid" || status=$?
+        zeph_pid=
+        [ "$status" -eq 0 ] || fail "zeph ended with exit code $status"
+    }
+
+    # The ghost is drawn for as long as its game lasted: some seconds more after the push, so
+    # that a slow machine has time for its screenshots.
+    start_game --record "$work/ghost.replay"
+    hold 3 d
+    sleep 8
+    end_game
+    [ -s "$work/ghost.replay" ] || fail "no recording of the game to race"
+
+    start_game --daily --ghost "$work/ghost.replay"
+    daily_drawn() {
+        shot daily.png
+        mark=$(mark_pixels daily.png)
+        read -r ghost ghost_x < <(ghost_pixels daily.png)
+        [ "$mark" -ge 60 ] && [ "$ghost" -ge 15 ]
+    }
+    local mark=0 ghost=0 ghost_x=-1
+    eventually 60 daily_drawn || {
+        [ "$mark" -ge 60 ] || fail "the daily run's mark is not drawn ($mark yellow pixels at the top)"
+        fail "the ghost is not drawn ($ghost ghost-coloured pixels away from the creature)"
+    }
+    [ -z "$shots" ] || cp "$work/daily.png" "$shots/daily.png"
+    echo "daily run: mark drawn ($mark pixels), ghost drawn ($ghost pixels, around x $ghost_x)"
+    end_game
+    # The daily run's game was not over: nothing entered a daily table.
+    "$zeph" --scores >"$work/scores" 2>"$work/stderr" || fail "zeph --scores ended with an error"
+    ! grep -q "^daily-" "$work/scores" || fail "an unfinished daily run is in the tables: $(cat "$work/scores")"
+    echo "daily run: closed, no unfinished game in its table"
+}
+daily_run_with_ghost
