@@ -297,7 +297,39 @@ bool sameReading(const JoystickReading& a, const JoystickReading& b) {
            std::memcmp(a.axes.data(), b.axes.data(), sizeof(float) * a.axes.size()) == 0;
 }
 
+namespace {
+std::uint32_t floatBits(float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+} // namespace
+
+void encodeMouse(const SceneMouse& mouse, ByteWriter& out) {
+    out.u32(floatBits(mouse.position.x));
+    out.u32(floatBits(mouse.position.y));
+    out.byte(mouse.buttons);
+}
+
+bool decodeMouse(ByteReader& in, SceneMouse& mouse) {
+    std::uint32_t x = 0;
+    std::uint32_t y = 0;
+    if (!in.u32(x) || !in.u32(y) || !in.byte(mouse.buttons)) {
+        return false;
+    }
+    std::memcpy(&mouse.position.x, &x, sizeof x);
+    std::memcpy(&mouse.position.y, &y, sizeof y);
+    return true;
+}
+
 } // namespace replay
+
+bool sameMouse(const SceneMouse& a, const SceneMouse& b) {
+    // Compared bit for bit, as a replay hands them back.
+    return a.buttons == b.buttons &&
+           std::memcmp(&a.position.x, &b.position.x, sizeof a.position.x) == 0 &&
+           std::memcmp(&a.position.y, &b.position.y, sizeof a.position.y) == 0;
+}
 
 void ReplayHeader::write(replay::ByteWriter& out) const {
     out.text(programVersion);
