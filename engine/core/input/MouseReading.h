@@ -15,18 +15,20 @@ struct WindowMouse {
     std::uint8_t buttons = 0;
 };
 
-// The mouse as the logic sees it in a tick: where it points in the scene (world pixels, through
-// the letterboxed view) and the held buttons. This is what recordings keep, so that a replay
-// finds the same points whatever the shape of its own window.
+// The mouse as the logic sees it in a tick: whether there is one, where it points in the scene
+// (world pixels, through the letterboxed view) and the held buttons. This is what recordings
+// keep, so that a replay finds the same points whatever the shape of its own window.
 struct SceneMouse {
+    // Whether there is a mouse at all: false without a window (a headless run).
+    bool present = false;
     // Where the mouse points, in world pixels.
     sf::Vector2f position;
-    // Bit (1 << button) is set while that button is held.
+    // Bit (1 << button) is set while that button is held; buttons 0 to 6.
     std::uint8_t buttons = 0;
 
     // Whether `button` is held.
     bool held(sf::Mouse::Button button) const {
-        return button >= 0 && button < 8 && (buttons >> button & 1u) != 0;
+        return button >= 0 && button < 7 && (buttons >> button & 1u) != 0;
     }
 };
 

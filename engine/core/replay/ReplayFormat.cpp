@@ -308,15 +308,19 @@ std::uint32_t floatBits(float value) {
 void encodeMouse(const SceneMouse& mouse, ByteWriter& out) {
     out.u32(floatBits(mouse.position.x));
     out.u32(floatBits(mouse.position.y));
-    out.byte(mouse.buttons);
+    // The buttons take the low seven bits; the top one says whether there is a mouse.
+    out.byte(static_cast<std::uint8_t>((mouse.buttons & 0x7F) | (mouse.present ? 0x80 : 0)));
 }
 
 bool decodeMouse(ByteReader& in, SceneMouse& mouse) {
     std::uint32_t x = 0;
     std::uint32_t y = 0;
-    if (!in.u32(x) || !in.u32(y) || !in.byte(mouse.buttons)) {
+    std::uint8_t bits = 0;
+    if (!in.u32(x) || !in.u32(y) || !in.byte(bits)) {
         return false;
     }
+    mouse.present = (bits & 0x80) != 0;
+    mouse.buttons = static_cast<std::uint8_t>(bits & 0x7F);
     std::memcpy(&mouse.position.x, &x, sizeof x);
     std::memcpy(&mouse.position.y, &y, sizeof y);
     return true;
@@ -326,7 +330,7 @@ bool decodeMouse(ByteReader& in, SceneMouse& mouse) {
 
 bool sameMouse(const SceneMouse& a, const SceneMouse& b) {
     // Compared bit for bit, as a replay hands them back.
-    return a.buttons == b.buttons &&
+    return a.present == b.present && a.buttons == b.buttons &&
            std::memcmp(&a.position.x, &b.position.x, sizeof a.position.x) == 0 &&
            std::memcmp(&a.position.y, &b.position.y, sizeof a.position.y) == 0;
 }

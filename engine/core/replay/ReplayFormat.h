@@ -104,7 +104,8 @@ bool decodeEvent(ByteReader& in, sf::Event& event);
 void encodeJoystick(const JoystickReading& reading, ByteWriter& out);
 bool decodeJoystick(ByteReader& in, JoystickReading& reading);
 bool sameReading(const JoystickReading& a, const JoystickReading& b);
-// A mouse reading: its position's float bits (4 bytes each) and the buttons byte; and back.
+// A mouse reading: its position's float bits (4 bytes each) and a byte of the held buttons
+// (bits 0 to 6) and whether there is a mouse (bit 7); and back.
 void encodeMouse(const SceneMouse& mouse, ByteWriter& out);
 bool decodeMouse(ByteReader& in, SceneMouse& mouse);
 
