@@ -41,10 +41,10 @@ void dropScene(Application& application) {
 double playScripted(int ticks, bool record) {
     GameApplication application(nullptr, Application::Display::Headless);
     std::mt19937_64 seeds(7);
-    application.liveSeeds = [&seeds] { return seeds(); };
+    application.input.liveSeeds = [&seeds] { return seeds(); };
     std::mt19937 script(7);
     std::vector<bool> held(sf::Keyboard::KeyCount, false);
-    application.liveKeys = [&held](sf::Keyboard::Key key) { return held[key]; };
+    application.input.liveKeys = [&held](sf::Keyboard::Key key) { return held[key]; };
     application.root = loadLevel(&application, Level::kSceneFile);
     ReplayRecorder recorder(gameReplayHeader(application, Level::kSceneFile));
     if (record) {

@@ -31,7 +31,7 @@ void Paddle::updateSelf(sf::Time) {
     }
     float direction = 0;
     if (world->application != nullptr) {
-        const KeyboardState& keys = world->application->keyboard;
+        const KeyboardState& keys = world->application->input.keyboard;
         direction -= keys.isKeyPressed(sf::Keyboard::Left) || keys.isKeyPressed(sf::Keyboard::A);
         direction += keys.isKeyPressed(sf::Keyboard::Right) || keys.isKeyPressed(sf::Keyboard::D);
     }

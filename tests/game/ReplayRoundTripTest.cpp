@@ -54,10 +54,10 @@ Played playScripted(std::uint64_t seed) {
     Played played;
     GameApplication application(nullptr, Application::Display::Headless);
     std::mt19937_64 seeds(seed);
-    application.liveSeeds = [&seeds] { return seeds(); };
+    application.input.liveSeeds = [&seeds] { return seeds(); };
     std::mt19937 script(static_cast<std::mt19937::result_type>(seed));
     std::vector<bool> held(sf::Keyboard::KeyCount, false);
-    application.liveKeys = [&held](sf::Keyboard::Key key) { return held[key]; };
+    application.input.liveKeys = [&held](sf::Keyboard::Key key) { return held[key]; };
     application.root = loadLevel(&application, Level::kSceneFile);
     ReplayHeader header = gameReplayHeader(application, Level::kSceneFile);
     header.hashInterval = 1;
