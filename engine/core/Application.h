@@ -273,6 +273,9 @@ private:
     void replayStarts(const ReplayHeader& header);
     void handleKey(const sf::Event::KeyEvent& key, bool live);
     void handleFocusLoss(bool live);
+    // A pause key or the pad's Start: pauses or resumes, except into a pause while a scene
+    // switch waits for its blank frame.
+    void togglePauseByUser();
     void updateTitle();
     // Render thread: destroys the textures handed to releaseOnRenderThread.
     void releasePendingTextures();

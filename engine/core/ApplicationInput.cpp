@@ -93,11 +93,19 @@ void Application::logicEvent(const sf::Event& event, bool live) {
     case sf::Event::JoystickDisconnected:
     case sf::Event::JoystickButtonPressed:
         if (gamepad.handleEvent(event) && live) {
-            setPaused(!paused);
+            togglePauseByUser();
         }
         break;
     default:
         break;
+    }
+}
+
+void Application::togglePauseByUser() {
+    // While a switch waits for its blank frame there is no scene to hold, and a paused tick
+    // would hold the switch itself: the blank frame would stay under the pause panel.
+    if (paused || root != &transition) {
+        setPaused(!paused);
     }
 }
 
@@ -109,10 +117,8 @@ void Application::handleFocusLoss(bool live) {
 
 void Application::handleKey(const sf::Event::KeyEvent& key, bool live) {
     if (std::find(pauseKeys.begin(), pauseKeys.end(), key.code) != pauseKeys.end()) {
-        // While a switch waits for its blank frame there is no scene to hold, and a paused
-        // tick would hold the switch itself: the blank frame would stay under the pause panel.
-        if (live && (paused || root != &transition)) {
-            setPaused(!paused);
+        if (live) {
+            togglePauseByUser();
         }
         return;
     }
