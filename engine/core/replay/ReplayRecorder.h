@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/core/replay/ReplayFormat.h"
 #include "engine/core/files/FileReplace.h"
+#include "engine/core/replay/ReplayFormat.h"
 
 #include <SFML/Window/Keyboard.hpp>
 #include <array>
