@@ -13,6 +13,7 @@ set(ZEPH_PUBLIC_HEADERS
   engine/core/DisplayCheck.h
   engine/core/input/Gamepad.h
   engine/core/input/InputListeners.h
+  engine/core/input/ListenerRegistration.h
   engine/core/input/KeyNames.h
   engine/core/Letterbox.h
   engine/core/LoadScene.h
@@ -25,6 +26,9 @@ set(ZEPH_PUBLIC_HEADERS
   # direct use.
   engine/core/ContactListener.h
   engine/core/input/KeyboardState.h
+  engine/core/input/LogicInput.h
+  engine/core/input/MouseReading.h
+  engine/core/PauseScreen.h
   engine/core/PreSolveHandlerList.h
   engine/core/SceneTransition.h
   engine/core/TickClock.h
@@ -59,10 +63,12 @@ set(ZEPH_PUBLIC_HEADERS
   engine/scene/WatchedNode.h
 )
 
-# Installed only because a public header includes them (the application's window holder and
-# the replay file's encoding, which Application holds by value): they compile on their own like
-# the public headers, but are details of Application, not part of the API reference.
+# Installed only because a public header includes them (the application's window holder, its
+# full screen switch and the view it hands the render thread, which Application holds by
+# value): they compile on their own like the public headers, but are details of Application,
+# not part of the API reference.
 set(ZEPH_INSTALLED_DETAIL_HEADERS
   engine/core/AppWindow.h
-  engine/core/replay/ReplayFormat.h
+  engine/core/FullscreenSwitch.h
+  engine/core/ViewPublisher.h
 )

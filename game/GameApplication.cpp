@@ -269,14 +269,14 @@ BestScore& GameApplication::kindBestScore() {
 
 void GameApplication::playKind(std::optional<UtcDate> date) {
     if (date && !daily) {
-        seedsBeforeDaily = liveSeeds;
+        seedsBeforeDaily = input.liveSeeds;
     } else if (!date && daily) {
-        liveSeeds = seedsBeforeDaily;
+        input.liveSeeds = seedsBeforeDaily;
     }
     daily = date;
     dailySeedsScene = nullptr;
     if (daily) {
-        liveSeeds = [this] { return nextDailySeed(); };
+        input.liveSeeds = [this] { return nextDailySeed(); };
         dailyBest = BestScore(kindFolder());
         dailyBest.load();
     }

@@ -64,7 +64,7 @@ Player::Player(World* world) : SpriteNode(world) {
     });
     if (world != nullptr && world->application != nullptr) {
         listenedApplication = world->application;
-        listenedApplication->keyListeners.push_back(keyListener.get());
+        keyRegistration = ListenerRegistration(*listenedApplication, *keyListener);
         keyHeld = [world](sf::Keyboard::Key key) { return world->keyHeld(key); };
         gamepad = &listenedApplication->gamepad;
         if (auto* game = dynamic_cast<GameApplication*>(listenedApplication)) {
@@ -74,9 +74,8 @@ Player::Player(World* world) : SpriteNode(world) {
 }
 
 Player::~Player() {
-    if (listenedApplication != nullptr) {
-        listenedApplication->keyListeners.remove(keyListener.get());
-    }
+    // Out of the list before the listener goes.
+    keyRegistration.reset();
 }
 
 NodeType Player::getType() const {

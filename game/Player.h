@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/input/ListenerRegistration.h"
 #include "engine/nodes/SpriteNode.h"
 #include "engine/scene/WatchedNode.h"
 #include "game/DashQuery.h"
@@ -99,6 +100,8 @@ private:
 
     // The application whose keyListeners hold keyListener; not owned, may be null.
     Application* listenedApplication = nullptr;
+    // Keeps keyListener in the application's keyListeners while the player lives.
+    ListenerRegistration keyRegistration;
     // The node the last successful dash aimed at; later dashes never aim at it. Null once that
     // node is destroyed, so that a new node made at the same address is not taken for it.
     WatchedNode lastTarget;

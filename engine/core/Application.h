@@ -1,22 +1,22 @@
 #pragma once
 
 #include "engine/core/AppWindow.h"
+#include "engine/core/FullscreenSwitch.h"
 #include "engine/core/Letterbox.h"
+#include "engine/core/PauseScreen.h"
 #include "engine/core/SceneTransition.h"
 #include "engine/core/TickClock.h"
+#include "engine/core/ViewPublisher.h"
 #include "engine/core/input/Gamepad.h"
 #include "engine/core/input/InputListeners.h"
-#include "engine/core/input/KeyboardState.h"
-#include "engine/core/replay/ReplayFormat.h"
+#include "engine/core/input/LogicInput.h"
 #include "engine/nodes/audio/Mixer.h"
 #include "engine/scene/UniformRandom.h"
 
 #include <SFML/Graphics/Color.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
-#include <array>
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <list>
 #include <memory>
@@ -29,9 +29,12 @@ namespace zeph {
 class Node;
 class ReplayPlayer;
 class ReplayRecorder;
+struct ReplayHeader;
 
 // Owns the window and runs the scene on two threads: the calling (main) thread runs the fixed
 // 60 Hz logic loop, a render thread draws the tree as fast as vertical synchronisation allows.
+// Everything the logic takes from outside comes through `input`; the pause screen, the full
+// screen switch and the view handed to the render thread have classes of their own.
 class Application {
 public:
     // Whether the application opens its window. A headless one opens none, loads no graphics
@@ -80,29 +83,32 @@ public:
     // --- Pause, window shape and full screen (logic thread unless said otherwise)
     // Stops or restarts the scene: while paused no tick reaches the tree (no physics, timers,
     // spawning or particles), frames are drawn with a frame time of 0 (animations hold their
-    // frame), dimmed, with `pausePanel` over them. Calls onPauseChanged when the state changes.
+    // frame), dimmed, with the pause screen's panel over them. Calls onPauseChanged when the state
+    // changes.
     void setPaused(bool pause);
     bool isPaused() const { return paused; }
     // Switches between a window of the desktop's size without decorations and the window it
     // was before, keeping the scene's view letterboxed. While run() lasts the render thread
     // waits at the start of a frame while the window is made anew.
     void setFullscreen(bool on);
-    bool isFullscreen() const { return fullscreen; }
+    bool isFullscreen() const { return fullscreenSwitch.on(); }
     // Turns vertical synchronisation on or off, also for windows made later by setFullscreen.
-    void setVerticalSyncEnabled(bool enabled);
+    void setVerticalSyncEnabled(bool enabled) { fullscreenSwitch.setVerticalSyncEnabled(enabled); }
     // The window was resized to `size` pixels: the scene keeps its extent, letterboxed.
-    void windowResized(sf::Vector2u size);
+    void windowResized(sf::Vector2u size) { view.windowResized(size); }
     // Where a window pixel (a mouse position) lies in the scene, through the letterboxed view.
-    sf::Vector2f mapPixelToScene(sf::Vector2i pixel) const;
+    sf::Vector2f mapPixelToScene(sf::Vector2i pixel) const { return view.mapPixelToScene(pixel); }
     // The view the scene is shown through, as the logic thread last set it.
-    sf::View sceneView() const { return logicView; }
+    sf::View sceneView() const { return view.sceneView(); }
     // Shows the part of the scene `view` covers (its centre, size and rotation; its viewport is
     // the letterbox's). Logic thread, or the owner before run(); the render thread takes it
     // over at the start of its next frame.
-    void setSceneView(const sf::View& view);
+    void setSceneView(const sf::View& shown) { view.setSceneView(shown); }
     // Loads the panel shown over the dimmed picture while paused from a node file; false (and
     // no panel, the picture is still dimmed) when it cannot be loaded. Before run().
-    bool loadPausePanel(const std::string& file);
+    bool loadPausePanel(const std::string& file) {
+        return pauseScreen.loadPanel(file, &transition);
+    }
     // Called after the pause state changed, on the logic thread; empty here.
     virtual void onPauseChanged(bool nowPaused);
 
@@ -114,39 +120,35 @@ public:
     sf::Vector2u viewSize() const { return chosenViewSize; }
 
     // --- Record and replay (logic thread)
-    // Everything the logic takes from outside goes through the members below: the seeds of
-    // new random sources, the keys it reads, the events it handles, the joysticks, the pause,
-    // the transition's blank frame and the scene changes. Recorders write it down; a replay
-    // hands it back instead of the window, the keyboard and the random device.
+    // Everything the logic takes from outside goes through `input` (see LogicInput): the
+    // seeds of new random sources, the keys and the mouse it reads, the events it handles, the
+    // joysticks, the pause, the transition's blank frame and the scene changes. Recorders
+    // write it down; a replay hands it back instead of the window, the keyboard, the mouse and
+    // the random device. The members below reach it.
     bool headless() const { return display == Display::Headless; }
     // Records from the start of the next tick (at once between ticks) until removed; not
     // owned, removed by its owner before it goes away.
-    void addRecorder(ReplayRecorder* recorder);
-    void removeRecorder(ReplayRecorder* recorder);
+    void addRecorder(ReplayRecorder* recorder) { input.addRecorder(recorder); }
+    void removeRecorder(ReplayRecorder* recorder) { input.removeRecorder(recorder); }
     // Ends `recorder`'s recording with the state hash and stops recording into it; during a
     // tick, at the tick's end (the tick is recorded whole).
-    void finishRecorder(ReplayRecorder& recorder);
+    void finishRecorder(ReplayRecorder& recorder) { input.finishRecorder(recorder, stateHash()); }
     // Plays `replay` from the start of the next tick (at once between ticks): the root then
     // must be the scene the recording started from. While it plays, the window's own input
-    // reaches the logic no more: Closed still ends the program, Escape calls onReplayLeft.
-    // Not owned; null (or stopReplay) goes back to live input at once.
+    // reaches the logic no more: Closed still ends the program, Escape calls onReplayLeft
+    // (and is used up: its repeats until it is released reach nothing).
+    // Not owned; null (or stopReplay) goes back to live input at once, running, unpaused.
     void startReplay(ReplayPlayer* replay);
     void stopReplay();
     // The replay playing (or about to), or null.
-    ReplayPlayer* replay() const { return replayer != nullptr ? replayer : replayToStart; }
+    ReplayPlayer* replay() const { return input.replay(); }
     // A seed for a new random source: the random device's (or liveSeeds'), or the recording's.
-    std::uint64_t drawSeed();
-    // Where live seeds and key readings come from instead of the random device and the
-    // keyboard when set: scripted players and tests. Set before run(); logic thread.
-    SeedSource liveSeeds;
-    std::function<bool(sf::Keyboard::Key)> liveKeys;
+    std::uint64_t drawSeed() { return input.seed(); }
     // Hands `event` in as if the window had sent it: handled at the next tick's poll, after
     // the window's own. For scripted players and tests; logic thread.
-    void queueEvent(const sf::Event& event) { queuedEvents.push_back(event); }
-    // Whether `key` is held as the logic sees it in this tick: its first reading in the tick
-    // (liveKeys', the keyboard's, or the recording's), changed by the key events handled since.
-    // Without a window (headless) and without liveKeys no key is held.
-    bool logicKeyHeld(sf::Keyboard::Key key);
+    void queueEvent(const sf::Event& event) { input.queueEvent(event); }
+    // Whether `key` is held as the logic sees it in this tick (LogicInput::keyHeld).
+    bool logicKeyHeld(sf::Keyboard::Key key) { return input.keyHeld(key); }
     // Whether the transition's blank frame has been drawn, as the logic may act on it now.
     bool transitionDrawn();
     // The hash of the running state that recordings keep and replays compare (see
@@ -179,14 +181,6 @@ private:
     std::mutex releaseMutex;
     std::vector<std::unique_ptr<sf::RenderTexture>> texturesToRelease;
     std::atomic<bool> renderThreadRunning{false};
-    // Declared before the scenes below, whose layers size themselves from it.
-    // The letterboxed view: the logic thread's copy, and the one handed to the render thread
-    // (under viewMutex), which applies it when its generation changes.
-    sf::View logicView{viewRect(chosenViewSize)};
-    mutable std::mutex viewMutex;
-    sf::View sharedView{viewRect(chosenViewSize)};
-    std::uint64_t viewGeneration = 0;
-    std::uint64_t appliedViewGeneration = 0;
 
 public:
     // --- Sound ---
@@ -200,6 +194,15 @@ public:
     // The only window, opened at the view's size; owned. Events are polled on the logic thread; its
     // graphics context belongs to the render thread while run() lasts.
     AppWindow window{chosenViewSize};
+    // The scene's extent and how it is fitted into the window. Declared before the scenes
+    // below, whose layers size themselves from the view.
+    zeph::Letterbox letterbox{sf::Vector2f(chosenViewSize)};
+
+private:
+    // The view handed to the render thread.
+    ViewPublisher view{window, letterbox, renderThreadRunning};
+
+public:
     // Scene being run and drawn, or null; not owned (setScene deletes the scenes it replaces,
     // nothing deletes the last one). Written by the logic thread only
     // (setScene, the transition, the owner before run()), read by both threads.
@@ -237,9 +240,9 @@ public:
     std::list<KeyListener*> keyListeners;
     // Told of mouse-button presses, as keyListeners are of keys; not owned; logic thread only.
     std::list<MouseListener*> mouseListeners;
-    // Real-time key state for the logic thread; sampled in the background while run() lasts,
-    // read directly through sf::Keyboard otherwise.
-    KeyboardState keyboard;
+    // The one way in for what the logic takes from outside: fed by the window or a replay,
+    // with the recorders as taps (see LogicInput). Logic thread.
+    LogicInput input{window, view};
     // Gamepads: fed with the joystick events and refreshed every tick, paused or not.
     zeph::Gamepad gamepad;
 
@@ -255,36 +258,25 @@ public:
     bool pauseOnFocusLoss = false;
     // Colour of the bars beside a letterboxed scene.
     sf::Color barColor = sf::Color::Black;
-    // Colour laid over the picture while paused.
-    sf::Color pauseDim = sf::Color(0, 0, 0, 150);
-    // The scene's extent and how it is fitted into the window.
-    zeph::Letterbox letterbox{sf::Vector2f(chosenViewSize)};
     // Folder where the scene's editing nodes write what the user saves (the object placer's
     // out.json); empty for the working directory. A program that reads its data from another
     // folder than the one it was started in sets it (DataDirectory::outputFolder) before run().
     std::string outputFolder;
 
 private:
-    // The rectangle a view of `size` pixels shows, (0, 0) at the top left.
-    static sf::FloatRect viewRect(sf::Vector2u size);
     // `size`, or the default with one line when it has no area.
     static sf::Vector2u usableViewSize(sf::Vector2u size);
-    void pollEvents();
-    void pollReplayEvents();
-    void beginInputTick();
-    void endInputTick();
-    JoystickReading readJoystick(unsigned id);
-    friend class ApplicationJoystickSource;
-    void handleKey(const sf::Event::KeyEvent& key);
-    // The keyboard's real-time state of `key` while there is a window; false without one.
-    bool liveKeyboardHeld(sf::Keyboard::Key key) const;
+    // What the application does with the input it pulls from `input` (ApplicationInput.cpp).
+    void pollInput();
+    void logicEvent(const sf::Event& event, bool live);
+    void windowEventInReplay(const sf::Event& event);
+    void replayStarts(const ReplayHeader& header);
+    void handleKey(const sf::Event::KeyEvent& key, bool live);
+    void handleFocusLoss(bool live);
+    // A pause key or the pad's Start: pauses or resumes, except into a pause while a scene
+    // switch waits for its blank frame.
+    void togglePauseByUser();
     void updateTitle();
-    // Render thread: waits while the logic thread makes the window anew.
-    void waitWhileWindowIsRemade();
-    void applySceneView();
-    void publishView();
-    void drawPauseLayer();
-    void remakeWindow(bool fullscreenWindow);
     // Render thread: destroys the textures handed to releaseOnRenderThread.
     void releasePendingTextures();
 
@@ -293,41 +285,17 @@ private:
     std::string windowTitle;
 
     std::atomic<bool> paused{false};
-    bool fullscreen = false;
     // Ticks left during which a lost focus does not pause: making the window anew moves the
     // focus about for a moment.
     int focusLossGraceTicks = 0;
-    bool verticalSync = false;
-    // The window's size and place before it went full screen.
-    sf::Vector2u windowedSize{chosenViewSize};
-    sf::Vector2i windowedPosition;
-    // Window remaking: the logic thread asks, the render thread lets go of the window's
-    // context and waits until the new window is there.
-    std::mutex remakeMutex;
-    std::condition_variable remakeSignal;
-    bool remakeAsked = false;
-    bool renderWaiting = false;
-
-    // Record and replay (logic thread).
-    std::vector<ReplayRecorder*> recorders;
-    std::vector<ReplayRecorder*> recordersToAdd;
-    std::vector<ReplayRecorder*> recordersToFinish;
-    std::vector<sf::Event> queuedEvents;
-    ReplayPlayer* replayer = nullptr;
-    ReplayPlayer* replayToStart = nullptr;
-    bool replayEndReported = false;
-    bool replayingEvent = false;
-    bool inTick = false;
+    // The window's focus before a replay set the recorded one.
     bool liveFocus = true;
-    // First readings of keys in this tick: -1 not read yet, else 0 or 1.
-    std::array<signed char, sf::Keyboard::KeyCount> tickKeys{};
-    // Joystick readings taken in this tick, numbered for the recording.
-    unsigned joystickReads = 0;
+    FullscreenSwitch fullscreenSwitch{window, renderThreadRunning, chosenViewSize};
 
 public:
-    // Drawn over the dimmed picture while paused; owned; its world is the transition. Drawn by
-    // the render thread only, never updated.
-    std::unique_ptr<Node> pausePanel;
+    // Dimmed picture and panel while paused (pauseScreen.dim, pauseScreen.panel); the panel's
+    // world is the transition. Drawn by the render thread only.
+    PauseScreen pauseScreen;
 };
 
 } // namespace zeph

@@ -141,15 +141,23 @@ Mixer* World::mixer() const {
 sf::RenderWindow* World::window() const {
     // The application's own transition world is made before its window is.
     return application != nullptr && application->window.exists() ? &application->window.get()
-                                                                   : nullptr;
+                                                                  : nullptr;
 }
 
 bool World::keyHeld(sf::Keyboard::Key key) const {
-    return application != nullptr && application->logicKeyHeld(key);
+    return application != nullptr && application->input.keyHeld(key);
+}
+
+std::optional<SceneMouse> World::mouse() const {
+    if (application == nullptr) {
+        return std::nullopt;
+    }
+    const SceneMouse reading = application->input.mouse();
+    return reading.present ? std::optional<SceneMouse>(reading) : std::nullopt;
 }
 
 std::uint64_t World::drawSeed() const {
-    return application != nullptr ? application->drawSeed() : seedFromRandomDevice();
+    return application != nullptr ? application->input.seed() : seedFromRandomDevice();
 }
 
 SeedSource World::seeds(const SeedSource& own) const {

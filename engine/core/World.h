@@ -4,6 +4,7 @@
 #include "engine/core/ContactListener.h"
 #include "engine/core/ContactRegistration.h"
 #include "engine/core/PreSolveHandlerList.h"
+#include "engine/core/input/MouseReading.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/UniformRandom.h"
 #include "engine/scene/Units.h"
@@ -85,9 +86,13 @@ public:
     // headless one (which also has no mixer), or before the application has made its window.
     sf::RenderWindow* window() const;
     // Whether `key` is held, as the application's logic sees it in this tick (see
-    // Application::logicKeyHeld: recorded, or replayed); false without an application. Logic
+    // LogicInput::keyHeld: recorded, or replayed); false without an application. Logic
     // thread.
     bool keyHeld(sf::Keyboard::Key key) const;
+    // The mouse as the application's logic sees it in this tick, in scene pixels (see
+    // LogicInput::mouse: recorded, or replayed); nullopt without an application or without a
+    // mouse (a headless one). Logic thread.
+    std::optional<SceneMouse> mouse() const;
     // A seed for a new random source: the application's (recorded, or replayed), or the
     // random device's without an application. Logic thread.
     std::uint64_t drawSeed() const;

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace zeph {
@@ -69,16 +70,15 @@ ObjectPlacer::ObjectPlacer(World* world)
     : Node(world), document(emptyDocument()),
       application(world != nullptr ? world->application : nullptr) {
     if (application != nullptr) {
-        application->mouseListeners.push_back(&mouseInput);
-        application->keyListeners.push_back(&keyInput);
+        mouseRegistration = ListenerRegistration(*application, mouseInput);
+        keyRegistration = ListenerRegistration(*application, keyInput);
     }
 }
 
 ObjectPlacer::~ObjectPlacer() {
-    if (application != nullptr) {
-        application->mouseListeners.remove(&mouseInput);
-        application->keyListeners.remove(&keyInput);
-    }
+    // No press reaches the placer while it saves and goes.
+    mouseRegistration.reset();
+    keyRegistration.reset();
     if (hasCommittedObjects()) {
         save();
     }
@@ -298,11 +298,9 @@ float ObjectPlacer::heldRotation() const {
 }
 
 sf::Vector2f ObjectPlacer::mousePosition() const {
-    if (application == nullptr) {
-        return {};
-    }
-    sf::RenderWindow& window = application->window;
-    return application->mapPixelToScene(sf::Mouse::getPosition(window));
+    // Through the application's input, which records and replays it.
+    const std::optional<SceneMouse> mouse = world != nullptr ? world->mouse() : std::nullopt;
+    return mouse ? mouse->position : sf::Vector2f();
 }
 
 void ObjectPlacer::MouseInput::mouseButtonPressed(const sf::Event::MouseButtonEvent& event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/input/InputListeners.h"
+#include "engine/core/input/ListenerRegistration.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/WatchedNode.h"
 
@@ -36,7 +37,8 @@ class Application;
 // thread: the input arrives from the application's event dispatch, between ticks.
 class ObjectPlacer : public Node {
 public:
-    // Registers the key and mouse listeners with the world's application, when it has one.
+    // Registers the key and mouse listeners with the world's application, when it has one
+    // (ListenerRegistration, which removes them again).
     explicit ObjectPlacer(World* world);
     // Removes the listeners and saves once more, unless nothing was ever committed (a placer
     // that placed nothing must not wipe an earlier out.json). The held object is deleted with
@@ -67,8 +69,8 @@ public:
     // rounded). The listeners call these with the window's mouse position.
     void pressButton(sf::Mouse::Button button, sf::Vector2f mouse);
     void pressKey(sf::Keyboard::Key key, sf::Vector2f mouse);
-    // The window's mouse position mapped through the window's current view; (0, 0) without an
-    // application.
+    // The window's mouse position mapped through the window's current view, as the
+    // application's input hands it to the logic (World::mouse); (0, 0) without an application.
     sf::Vector2f mousePosition() const;
 
     // Object description files that can be placed, in selection order ("objects" without its
@@ -109,6 +111,9 @@ private:
     KeyInput keyInput{this};
     // The application the listeners are registered with, or null; not owned.
     Application* application = nullptr;
+    // Keep the listeners in the application's lists while the placer lives.
+    ListenerRegistration mouseRegistration;
+    ListenerRegistration keyRegistration;
 };
 
 } // namespace zeph

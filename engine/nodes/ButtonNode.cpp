@@ -2,15 +2,7 @@
 
 #include "engine/core/World.h"
 
-#include <SFML/Graphics/RenderWindow.hpp>
-#include <SFML/Window/Mouse.hpp>
-
 namespace zeph {
-
-MouseInput MouseInput::real() {
-    return {[](const sf::Window& window) { return sf::Mouse::getPosition(window); },
-            [] { return sf::Mouse::isButtonPressed(sf::Mouse::Left); }};
-}
 
 ButtonNode::ButtonNode(World* world) : SpriteNode(world) {}
 
@@ -18,15 +10,6 @@ ButtonNode::~ButtonNode() = default;
 
 NodeType ButtonNode::getType() const {
     return NodeType::Button;
-}
-
-sf::RenderWindow* ButtonNode::window() const {
-    return world != nullptr ? world->window() : nullptr;
-}
-
-sf::Vector2f ButtonNode::mouseInWorld(const sf::RenderWindow& target) const {
-    // Through the application's letterboxed view, which the logic thread owns.
-    return world->mapPixelToScene(mouse.position(target));
 }
 
 sf::FloatRect ButtonNode::hitBox() {
@@ -40,17 +23,17 @@ sf::FloatRect ButtonNode::hitBox() {
 }
 
 void ButtonNode::updateSelf(sf::Time) {
-    const sf::RenderWindow* target = window();
-    if (target == nullptr || !mouse.position || !mouse.leftButtonHeld) {
+    const std::optional<SceneMouse> mouse = world != nullptr ? world->mouse() : std::nullopt;
+    if (!mouse) {
         return;
     }
-    if (!hitBox().contains(mouseInWorld(*target))) {
+    if (!hitBox().contains(mouse->position)) {
         if (state != Default) {
             enter(Default, "default");
         }
         return;
     }
-    if (mouse.leftButtonHeld()) {
+    if (mouse->held(sf::Mouse::Left)) {
         if (state != Active) {
             enter(Active, "active");
         }
@@ -59,7 +42,7 @@ void ButtonNode::updateSelf(sf::Time) {
     if (state == Default) {
         enter(Hover, "hover");
     } else if (state == Active) {
-        click(*target);
+        click(mouse->position);
     }
 }
 
@@ -68,8 +51,8 @@ void ButtonNode::enter(State next, const char* animation) {
     playAnimation(animation, "");
 }
 
-void ButtonNode::click(const sf::RenderWindow& target) {
-    const sf::Vector2f position = mouseInWorld(target);
+void ButtonNode::click(sf::Vector2f position) {
+    // Within a tick the mouse reads the same each time: the position is the one just tested.
     if (onClick) {
         onClick(this, position.x, position.y);
     }

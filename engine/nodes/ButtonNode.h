@@ -7,25 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace sf {
-class RenderWindow;
-class Window;
-} // namespace sf
-
 namespace zeph {
-
-// Where the mouse is, in pixels of a window, and whether its left button is held. The
-// default reads the real mouse (sf::Mouse); tests may hand in their own readings, which then
-// take the same way through the window's view and the state table as the real ones.
-struct MouseInput {
-    // The mouse position in pixels of `window`.
-    std::function<sf::Vector2i(const sf::Window& window)> position;
-    // Whether the left button is held.
-    std::function<bool()> leftButtonHeld;
-
-    // The real mouse's readings.
-    static MouseInput real();
-};
 
 // A sprite that follows the mouse: it plays "default", "hover" or "active" as the mouse is
 // away, over it, or over it with the left button held, and reports a click (the left button
@@ -33,9 +15,10 @@ struct MouseInput {
 // animations are expected among its "animations".
 //
 // The hit box is the node's world position minus its origin, `size` wide and high; rotation
-// and scale do not count. The mouse is read every tick from the window of the World's
-// application and mapped to world coordinates through the window's current view. A button in
-// a World without an application (or with an empty `mouse`) has no mouse and stays as it is.
+// and scale do not count. The mouse is read every tick through the World's application input
+// (World::mouse: the window's mouse mapped to world coordinates through the letterboxed view,
+// recorded and replayed like every other input). A button in a World without an application
+// has no mouse and stays as it is.
 //
 // Threads: updateSelf and onClick run on the logic thread; the animation changes hold the
 // sprite's transformMutex.
@@ -61,15 +44,10 @@ public:
     std::uint8_t state = Default;
     // Called on a click, on the logic thread; does nothing until someone sets it.
     ClickHandler onClick = [](ButtonNode*, float, float) {};
-    // Where the mouse readings come from; the real mouse unless a test replaces it.
-    MouseInput mouse = MouseInput::real();
 
 private:
-    // The window the button is shown in, or null when its World has no application.
-    sf::RenderWindow* window() const;
-    sf::Vector2f mouseInWorld(const sf::RenderWindow& window) const;
     void enter(State next, const char* animation);
-    void click(const sf::RenderWindow& window);
+    void click(sf::Vector2f position);
 };
 
 } // namespace zeph

@@ -1,6 +1,5 @@
 #include "Paddle.h"
 
-#include "engine/core/Application.h"
 #include "engine/core/World.h"
 #include "engine/scene/JsonRead.h"
 
@@ -29,12 +28,11 @@ void Paddle::updateSelf(sf::Time) {
     if (body == nullptr || world == nullptr) {
         return;
     }
+    // Keys through the World, the application's one way in for the logic (no key is held
+    // without an application).
     float direction = 0;
-    if (world->application != nullptr) {
-        const KeyboardState& keys = world->application->keyboard;
-        direction -= keys.isKeyPressed(sf::Keyboard::Left) || keys.isKeyPressed(sf::Keyboard::A);
-        direction += keys.isKeyPressed(sf::Keyboard::Right) || keys.isKeyPressed(sf::Keyboard::D);
-    }
+    direction -= world->keyHeld(sf::Keyboard::Left) || world->keyHeld(sf::Keyboard::A);
+    direction += world->keyHeld(sf::Keyboard::Right) || world->keyHeld(sf::Keyboard::D);
     // Stop at the World's edges.
     const float x = body->GetPosition().x * world->pixelToMeter;
     const float half = size.x / 2;

@@ -189,6 +189,38 @@ TEST_F(PauseTest, GamepadStartButtonPausesAndResumes) {
     EXPECT_FALSE(app.isPaused());
 }
 
+TEST_F(PauseTest, NothingPausesWhileASceneSwitchWaitsForItsBlankFrame) {
+    // A paused tick would hold the switch, and the blank frame would stay under the panel.
+    app.root = nullptr;
+    app.setScene(new CountingNode());
+    auto* next = new CountingNode();
+    app.setScene(next);
+    ASSERT_EQ(app.root.load(), &app.transition);
+    app.gamepad = zeph::Gamepad(std::make_unique<OnePad>());
+    sf::Event start{};
+    start.type = sf::Event::JoystickButtonPressed;
+    start.joystickButton.joystickId = 0;
+    start.joystickButton.button = zeph::Gamepad::kStartButton;
+    for (const sf::Event& press : {keyEvent(sf::Keyboard::Escape), keyEvent(sf::Keyboard::P),
+                                   plainEvent(sf::Event::JoystickConnected), start}) {
+        app.handleEvent(press);
+        EXPECT_FALSE(app.isPaused());
+    }
+    // A pause from before the switch can still be ended.
+    app.setPaused(true);
+    app.handleEvent(keyEvent(sf::Keyboard::P));
+    EXPECT_FALSE(app.isPaused());
+
+    sf::Clock frameClock;
+    app.renderFrame(frameClock);
+    app.runTick();
+    ASSERT_EQ(app.root.load(), next);
+    app.handleEvent(keyEvent(sf::Keyboard::P));
+    EXPECT_TRUE(app.isPaused());
+    app.root = &scene;
+    delete next;
+}
+
 // The whole loop on two threads: Q while paused ends run() as the close button does.
 TEST(PauseRunTest, QuitWhilePausedEndsRun) {
     Application app;

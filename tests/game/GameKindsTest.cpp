@@ -56,8 +56,8 @@ protected:
     }
     // The game as main starts it, with a data folder, fixed seeds and keys the test holds.
     void start(GameApplication& application) {
-        application.liveSeeds = [this] { return seed++; };
-        application.liveKeys = [this](sf::Keyboard::Key key) { return bool(held[key]); };
+        application.input.liveSeeds = [this] { return seed++; };
+        application.input.liveKeys = [this](sf::Keyboard::Key key) { return bool(held[key]); };
         application.today = UtcDate{2026, 12, 18};
         application.useDataFolder(folder.string());
         application.bestScore = BestScore(folder.string());
@@ -157,7 +157,7 @@ TEST_F(GameKindsTest, AGameOverShowsTheRankAndTKeyStartsTheDailyRunWithItsOwnTab
 TEST_F(GameKindsTest, TheBestRunOfTheKindIsRacedUnlessTheSettingsSayNo) {
     std::uint64_t bestSeed = 99;
     const HeadlessGame best = playHeadless(600, 5, [&bestSeed](GameApplication& application) {
-        application.liveSeeds = [&bestSeed] { return bestSeed++; };
+        application.input.liveSeeds = [&bestSeed] { return bestSeed++; };
     });
     fs::create_directories(folder);
     std::ofstream(folder / kBestReplayFile, std::ios::binary)

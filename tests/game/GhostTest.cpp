@@ -36,7 +36,7 @@ protected:
 TEST_F(GhostTest, TheTrackOfAReplayIsWhereTheCreatureWasOnEveryTick) {
     std::uint64_t seed = 17;
     const HeadlessGame played = playHeadless(1200, 3, [&seed](GameApplication& application) {
-        application.liveSeeds = [&seed] { return seed++; };
+        application.input.liveSeeds = [&seed] { return seed++; };
     });
     ASSERT_EQ(played.track.size(), 1200u);
     ReplayPlayer replay;
@@ -93,8 +93,8 @@ TEST_F(GhostTest, FollowsItsLevelsTicksOutsideTheGamesState) {
     GameApplication twinApplication(nullptr, Application::Display::Headless);
     std::uint64_t seedA = 3;
     std::uint64_t seedB = 3;
-    application.liveSeeds = [&seedA] { return seedA++; };
-    twinApplication.liveSeeds = [&seedB] { return seedB++; };
+    application.input.liveSeeds = [&seedA] { return seedA++; };
+    twinApplication.input.liveSeeds = [&seedB] { return seedB++; };
     twinApplication.root = twinApplication.loadNextGame();
     for (int tick = 1; tick <= 40; ++tick) {
         application.runTick();

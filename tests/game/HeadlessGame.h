@@ -38,7 +38,7 @@ inline HeadlessGame playHeadless(int ticks, std::uint32_t script,
     HeadlessGame game;
     GameApplication application(nullptr, Application::Display::Headless);
     std::vector<bool> held(sf::Keyboard::KeyCount, false);
-    application.liveKeys = [&held](sf::Keyboard::Key key) { return bool(held[key]); };
+    application.input.liveKeys = [&held](sf::Keyboard::Key key) { return bool(held[key]); };
     prepare(application);
     application.root = application.loadNextGame();
     ReplayHeader header = gameReplayHeader(application, Level::kSceneFile);

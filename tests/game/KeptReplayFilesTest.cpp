@@ -100,8 +100,8 @@ protected:
         WorkingDirectory data(ZEPH_SOURCE_DIR);
         GameApplication application(nullptr, Application::Display::Headless);
         std::uint64_t seed = 1;
-        application.liveSeeds = [&seed] { return seed++; };
-        application.liveKeys = [](sf::Keyboard::Key key) { return key == sf::Keyboard::D; };
+        application.input.liveSeeds = [&seed] { return seed++; };
+        application.input.liveKeys = [](sf::Keyboard::Key key) { return key == sf::Keyboard::D; };
         application.root = loadLevel(&application, Level::kSceneFile);
         StderrCapture capture;
         application.keepReplays(folder.string());

@@ -32,8 +32,8 @@ Bytes recordGame(const std::function<void(ReplayHeader&)>& edit = {},
                  const std::function<void(int, ReplayRecorder&)>& between = {}) {
     GameApplication application(nullptr, Application::Display::Headless);
     std::uint64_t seed = 1;
-    application.liveSeeds = [&seed] { return seed++; };
-    application.liveKeys = [](sf::Keyboard::Key key) { return key == sf::Keyboard::D; };
+    application.input.liveSeeds = [&seed] { return seed++; };
+    application.input.liveKeys = [](sf::Keyboard::Key key) { return key == sf::Keyboard::D; };
     application.root = loadLevel(&application, Level::kSceneFile);
     ReplayHeader header = gameReplayHeader(application, Level::kSceneFile);
     if (edit) {

@@ -53,7 +53,7 @@ const std::vector<std::uint8_t>& recordedGame() {
         std::uint64_t seed = 41;
         const HeadlessGame played =
             playHeadless(240, kNoSteering, [&seed](GameApplication& application) {
-                application.liveSeeds = [&seed] { return seed++; };
+                application.input.liveSeeds = [&seed] { return seed++; };
             });
         std::cout.rdbuf(previous);
         return played.recording;

@@ -17,13 +17,16 @@ using namespace zeph;
 
 namespace {
 
-// What a test says the mouse does, handed to the button in place of the real mouse.
+// What a test says the mouse does, handed to the application's input in place of the real
+// mouse: it takes the same way through the letterboxed view as the real one.
 struct ScriptedMouse {
     sf::Vector2i pixel;
     bool held = false;
 
-    MouseInput input() {
-        return {[this](const sf::Window&) { return pixel; }, [this] { return held; }};
+    std::function<WindowMouse()> input() {
+        return [this] {
+            return WindowMouse{pixel, static_cast<std::uint8_t>(held ? 1u << sf::Mouse::Left : 0)};
+        };
     }
 };
 
@@ -39,6 +42,7 @@ class ButtonNodeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         keepGraphicsOpen();
+        app.input.liveMouse = mouse.input();
         button = load("buttons/button.json");
     }
 
@@ -48,7 +52,6 @@ protected:
         EXPECT_EQ(node ? node->getType() : NodeType::Node, NodeType::Button);
         auto* loaded = static_cast<ButtonNode*>(node);
         if (loaded != nullptr) {
-            loaded->mouse = mouse.input();
             loaded->onClick = [this](ButtonNode* clicked, float x, float y) {
                 clicks.push_back({clicked, x, y});
             };
@@ -182,7 +185,6 @@ TEST_F(ButtonNodeTest, ACentredOriginCentresTheHitBoxOnThePosition) {
     ASSERT_NE(node, nullptr);
     world.addChild(node);
     auto* centred = static_cast<ButtonNode*>(node);
-    centred->mouse = mouse.input();
     EXPECT_EQ(centred->hitBox(), sf::FloatRect(150, 80, 100, 40));
 
     // Pixels go through the view's inverse transform in single precision, so the cases keep a
@@ -229,7 +231,6 @@ TEST_F(ButtonNodeTest, MissingAnimationsAreReportedAndTheStateChangesAnyway) {
     ASSERT_NE(node, nullptr);
     world.addChild(node);
     auto* plain = static_cast<ButtonNode*>(node);
-    plain->mouse = mouse.input();
     StderrCapture capture;
     tickWith(inside, false, plain);
     EXPECT_EQ(plain->state, ButtonNode::Hover);
@@ -250,22 +251,24 @@ TEST_F(ButtonNodeTest, WithoutAWindowOrMouseReadingsNothingChanges) {
     offscreen.addChild(node);
     auto* lone = static_cast<ButtonNode*>(node);
     bool asked = false;
-    lone->mouse = {[&](const sf::Window&) {
-                       asked = true;
-                       return sf::Vector2i(10, 10);
-                   },
-                   [&] {
-                       asked = true;
-                       return true;
-                   }};
+    app.input.liveMouse = [&] {
+        asked = true;
+        return WindowMouse{{10, 10}, 1};
+    };
     offscreen.update(Application::step);
     EXPECT_FALSE(asked);
     EXPECT_EQ(lone->state, ButtonNode::Default);
 
-    // Nor has a button whose mouse readings were taken away.
-    button->mouse = MouseInput{};
-    button->update(Application::step);
-    EXPECT_EQ(button->state, ButtonNode::Default);
+    // Nor has a button of a headless application, which has no mouse: the hit box covers
+    // (0, 0), so a missing mouse read as there would hover.
+    Application headless(nullptr, Application::Display::Headless);
+    World shown(&headless);
+    Node* other = createNode(&shown, description);
+    ASSERT_NE(other, nullptr);
+    shown.addChild(other);
+    headless.runTick();
+    shown.update(Application::step);
+    EXPECT_EQ(static_cast<ButtonNode*>(other)->state, ButtonNode::Default);
 }
 
 // ----- The real mouse, moved and pressed on the virtual display with xdotool
@@ -296,7 +299,7 @@ private:
 };
 
 TEST_F(ButtonNodeTest, TheRealMouseHoversPressesAndClicks) {
-    button->mouse = MouseInput::real();
+    app.input.liveMouse = nullptr;
     app.setSceneView(sf::View(sf::FloatRect(100, 50, 1024, 576)));
     RealPointer pointer(app.window);
     ASSERT_TRUE(pointer.release()) << "xdotool is needed on the display";

@@ -29,8 +29,8 @@ void dropScene(Application& application) {
 ScriptedGame::ScriptedGame(std::uint64_t seed, const std::string& sceneFile)
     : seeds(seed), script(static_cast<std::mt19937::result_type>(seed)),
       held(sf::Keyboard::KeyCount, false) {
-    application.liveSeeds = [this] { return seeds(); };
-    application.liveKeys = [this](sf::Keyboard::Key key) { return bool(held[key]); };
+    application.input.liveSeeds = [this] { return seeds(); };
+    application.input.liveKeys = [this](sf::Keyboard::Key key) { return bool(held[key]); };
     application.root = loadLevel(&application, sceneFile);
 }
 

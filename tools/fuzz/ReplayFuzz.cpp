@@ -65,6 +65,9 @@ void play(ReplayPlayer& player) {
                 }
             }
             break;
+        case replay::Mouse:
+            player.mouseRead();
+            break;
         case replay::TransitionDone:
             player.transitionDone();
             break;

@@ -322,7 +322,43 @@ bool sameReading(const JoystickReading& a, const JoystickReading& b) {
            std::memcmp(a.axes.data(), b.axes.data(), sizeof(float) * a.axes.size()) == 0;
 }
 
+namespace {
+std::uint32_t floatBits(float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+} // namespace
+
+void encodeMouse(const SceneMouse& mouse, ByteWriter& out) {
+    out.u32(floatBits(mouse.position.x));
+    out.u32(floatBits(mouse.position.y));
+    // The buttons take the low seven bits; the top one says whether there is a mouse.
+    out.byte(static_cast<std::uint8_t>((mouse.buttons & 0x7F) | (mouse.present ? 0x80 : 0)));
+}
+
+bool decodeMouse(ByteReader& in, SceneMouse& mouse) {
+    std::uint32_t x = 0;
+    std::uint32_t y = 0;
+    std::uint8_t bits = 0;
+    if (!in.u32(x) || !in.u32(y) || !in.byte(bits)) {
+        return false;
+    }
+    mouse.present = (bits & 0x80) != 0;
+    mouse.buttons = static_cast<std::uint8_t>(bits & 0x7F);
+    std::memcpy(&mouse.position.x, &x, sizeof x);
+    std::memcpy(&mouse.position.y, &y, sizeof y);
+    return true;
+}
+
 } // namespace replay
+
+bool sameMouse(const SceneMouse& a, const SceneMouse& b) {
+    // Compared bit for bit, as a replay hands them back.
+    return a.present == b.present && a.buttons == b.buttons &&
+           std::memcmp(&a.position.x, &b.position.x, sizeof a.position.x) == 0 &&
+           std::memcmp(&a.position.y, &b.position.y, sizeof a.position.y) == 0;
+}
 
 void ReplayHeader::write(replay::ByteWriter& out) const {
     out.text(programVersion);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/input/Gamepad.h"
+#include "engine/core/input/MouseReading.h"
 
 #include <SFML/Window/Event.hpp>
 #include <cstddef>
@@ -18,8 +19,10 @@ namespace replay {
 
 // The first eight bytes of every replay file.
 constexpr char kMagic[8] = {'Z', 'E', 'P', 'H', 'R', 'P', 'L', 'Y'};
-// Version of the layout below; a file of another version is refused.
-constexpr std::uint16_t kFormatVersion = 1;
+// Version of the layout below. Version 2 added the mouse item; a version 1 file reads as one
+// in which the mouse never moved. A file of any other version is refused.
+constexpr std::uint16_t kFormatVersion = 2;
+constexpr std::uint16_t kOldestFormatVersion = 1;
 
 // One-byte tags of the items.
 enum Tag : std::uint8_t {
@@ -34,6 +37,7 @@ enum Tag : std::uint8_t {
     SceneChange = 0x09,    // setScene was called
     TickEnd = 0x0A,        // a tick ended
     TickEndHash = 0x0B,    // a tick ended; 8 bytes: the state hash after it
+    Mouse = 0x0C,          // the mouse's first reading of a tick changed (encodeMouse)
     End = 0x7F,            // varint ticks, 8 bytes final hash, 8 bytes checksum of all bytes before
 };
 
@@ -106,6 +110,10 @@ bool decodeEvent(ByteReader& in, sf::Event& event);
 void encodeJoystick(const JoystickReading& reading, ByteWriter& out);
 bool decodeJoystick(ByteReader& in, JoystickReading& reading);
 bool sameReading(const JoystickReading& a, const JoystickReading& b);
+// A mouse reading: its position's float bits (4 bytes each) and a byte of the held buttons
+// (bits 0 to 6) and whether there is a mouse (bit 7); and back.
+void encodeMouse(const SceneMouse& mouse, ByteWriter& out);
+bool decodeMouse(ByteReader& in, SceneMouse& mouse);
 
 } // namespace replay
 

@@ -123,10 +123,12 @@ bool ReplayPlayer::parseHeader(replay::ByteReader& in, const std::string& name) 
     if (!in.byte(low) || !in.byte(high)) {
         return fail(quoted + " is truncated (it ends inside its header)");
     }
-    const unsigned version = low | (high << 8);
-    if (version != replay::kFormatVersion) {
+    version = low | (high << 8);
+    if (version < replay::kOldestFormatVersion || version > replay::kFormatVersion) {
         return fail(quoted + " has format version " + std::to_string(version) +
-                    "; this program reads version " + std::to_string(replay::kFormatVersion));
+                    "; this program reads versions " +
+                    std::to_string(replay::kOldestFormatVersion) + " to " +
+                    std::to_string(replay::kFormatVersion));
     }
     if (!head.read(in)) {
         return fail(in.ranOut() ? quoted + " is truncated (it ends inside its header)"
@@ -186,6 +188,16 @@ bool ReplayPlayer::parseItem(replay::ByteReader& in, std::uint8_t tag, const std
             return false;
         }
         break;
+    case replay::Mouse: {
+        SceneMouse reading;
+        // Version 1 had no mouse item.
+        if (version < 2 || !replay::decodeMouse(in, reading)) {
+            return false;
+        }
+        item.index = static_cast<std::uint32_t>(mouseReadings.size());
+        mouseReadings.push_back(reading);
+        break;
+    }
     case replay::TickEndHash:
         if (!in.u64(item.value)) {
             return false;
@@ -317,6 +329,15 @@ JoystickReading ReplayPlayer::joystickRead(unsigned readIndex, unsigned id) {
         pads[id] = readings[item->index];
     }
     return pads[id];
+}
+
+SceneMouse ReplayPlayer::mouseRead() {
+    const Item* item = next();
+    if (item != nullptr && item->tag == replay::Mouse) {
+        ++cursor;
+        mouse = mouseReadings[item->index];
+    }
+    return mouse;
 }
 
 bool ReplayPlayer::transitionDone() {

@@ -62,6 +62,8 @@ public:
     bool keyRead(sf::Keyboard::Key key);
     // Read number `readIndex` of the tick, of pad `id`.
     JoystickReading joystickRead(unsigned readIndex, unsigned id);
+    // The mouse's first reading of the tick.
+    SceneMouse mouseRead();
     // Whether the transition found its frame drawn in this tick of the recording.
     bool transitionDone();
     // setScene was called; fails when the recording did not do so here.
@@ -119,6 +121,10 @@ private:
     std::string message;
     std::array<bool, sf::Keyboard::KeyCount> keys{};
     std::array<JoystickReading, sf::Joystick::Count> pads{};
+    SceneMouse mouse;
+    std::vector<SceneMouse> mouseReadings;
+    // The format version of the loaded file.
+    unsigned version = replay::kFormatVersion;
 };
 
 } // namespace zeph

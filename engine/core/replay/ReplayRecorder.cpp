@@ -129,6 +129,15 @@ void ReplayRecorder::joystickRead(unsigned readIndex, unsigned id, const Joystic
     replay::encodeJoystick(reading, out);
 }
 
+void ReplayRecorder::mouseRead(const SceneMouse& reading) {
+    if (done || sameMouse(mouse, reading)) {
+        return;
+    }
+    mouse = reading;
+    out.byte(replay::Mouse);
+    replay::encodeMouse(reading, out);
+}
+
 void ReplayRecorder::transitionDone() {
     if (!done) {
         out.byte(replay::TransitionDone);

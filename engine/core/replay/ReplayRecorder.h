@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/core/replay/ReplayFormat.h"
 #include "engine/core/files/FileReplace.h"
+#include "engine/core/replay/ReplayFormat.h"
 
 #include <SFML/Window/Keyboard.hpp>
 #include <array>
@@ -42,6 +42,8 @@ public:
     void pause(bool on);
     // Read number `readIndex` of the tick, of pad `id`; recorded when the pad's reading changed.
     void joystickRead(unsigned readIndex, unsigned id, const JoystickReading& reading);
+    // The mouse's first reading of a tick; recorded when it differs from the last one.
+    void mouseRead(const SceneMouse& mouse);
     void transitionDone();
     void sceneChange();
     // Whether the tick ending now records the state hash.
@@ -71,6 +73,7 @@ private:
     // The last reading recorded of every key (false before the first) and of every pad.
     std::array<bool, sf::Keyboard::KeyCount> keys{};
     std::array<JoystickReading, sf::Joystick::Count> pads{};
+    SceneMouse mouse;
     ReplacementFile file;
     std::string filePath;
     std::size_t flushed = 0;

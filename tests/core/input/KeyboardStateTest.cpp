@@ -107,10 +107,10 @@ TEST_F(KeyboardStateTest, KeysOutsideTheKeyboardAreNeverHeld) {
 TEST_F(KeyboardStateTest, ListenerOfAKeyPressSeesThatKeyHeld) {
     constexpr sf::Keyboard::Key key = sf::Keyboard::F6;
     Application application;
-    ASSERT_TRUE(application.keyboard.start());
+    ASSERT_TRUE(application.input.keyboard.start());
     bool seenHeld = false;
     FunctionKeyListener listener([&](const sf::Event::KeyEvent& key) {
-        seenHeld = application.keyboard.isKeyPressed(key.code);
+        seenHeld = application.input.keyboard.isKeyPressed(key.code);
     });
     application.keyListeners.push_back(&listener);
 
@@ -123,6 +123,6 @@ TEST_F(KeyboardStateTest, ListenerOfAKeyPressSeesThatKeyHeld) {
     sf::Event release = press;
     release.type = sf::Event::KeyReleased;
     application.handleEvent(release);
-    EXPECT_FALSE(application.keyboard.isKeyPressed(key));
+    EXPECT_FALSE(application.input.keyboard.isKeyPressed(key));
     application.keyListeners.clear();
 }
