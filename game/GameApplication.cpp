@@ -2,10 +2,15 @@
 
 #include "engine/core/ReplayPlayer.h"
 #include "engine/core/ReplayRecorder.h"
+#include "engine/nodes/TextNode.h"
+#include "engine/scene/Diagnostics.h"
+#include "engine/scene/NodeFactory.h"
 #include "game/GameReplays.h"
 #include "game/Level.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <mutex>
 
 namespace zeph::game {
 
@@ -59,10 +64,58 @@ void GameApplication::applySettings() {
 void GameApplication::onPauseChanged(bool nowPaused) {
     Application::onPauseChanged(nowPaused);
     if (nowPaused) {
+        placePausePanel();
         mixer.pauseAll();
     } else {
         mixer.resumeAll();
     }
+}
+
+void GameApplication::placePausePanel() {
+    auto* level = dynamic_cast<Level*>(root.load());
+    const Node* player = level != nullptr ? level->findChild("player") : nullptr;
+    if (pausePanel == nullptr) {
+        return;
+    }
+    std::lock_guard<std::recursive_mutex> lock(pausePanel->transformMutex);
+    pausePanel->setPosition(0.f, 0.f);
+    if (player == nullptr || !player->render) {
+        return;
+    }
+    const sf::FloatRect creature =
+        player->getTransform().transformRect({0.f, 0.f, player->size.x, player->size.y});
+    const sf::FloatRect panel = pausePanelBounds();
+    if (!panel.intersects(creature)) {
+        return;
+    }
+    // Up when the creature is in the lower part of the picture, else down, clear of it.
+    const float height = static_cast<float>(viewSize().y);
+    const float up = kPanelClearance - panel.top;
+    const float down = height - kPanelClearance - (panel.top + panel.height);
+    const float creatureMiddle = creature.top + creature.height / 2.f;
+    pausePanel->setPosition(0.f, creatureMiddle > height / 2.f ? up : down);
+}
+
+sf::FloatRect GameApplication::pausePanelBounds() const {
+    sf::FloatRect bounds;
+    for (const Node* part : pausePanel->children) {
+        if (part->size.x <= 0 || part->size.y <= 0) {
+            continue;
+        }
+        const sf::FloatRect rect =
+            part->getTransform().transformRect({0.f, 0.f, part->size.x, part->size.y});
+        if (bounds.width <= 0) {
+            bounds = rect;
+            continue;
+        }
+        const float right = std::max(bounds.left + bounds.width, rect.left + rect.width);
+        const float bottom = std::max(bounds.top + bounds.height, rect.top + rect.height);
+        bounds.left = std::min(bounds.left, rect.left);
+        bounds.top = std::min(bounds.top, rect.top);
+        bounds.width = right - bounds.left;
+        bounds.height = bottom - bounds.top;
+    }
+    return bounds;
 }
 
 std::uint64_t GameApplication::stateHash() const {
@@ -79,6 +132,7 @@ void GameApplication::keepReplays(const std::string& replayFolder) {
 
 void GameApplication::startGameRecording(Node* scene) {
     recordedScene = scene;
+    keptScene = nullptr;
     recordedGameIsBest = false;
     gameRecorder = std::make_unique<ReplayRecorder>(gameReplayHeader(*this, Level::kSceneFile));
     addRecorder(gameRecorder.get());
@@ -101,34 +155,45 @@ void GameApplication::keepFinishedGame() {
     if (finishing == nullptr) {
         return;
     }
-    if (finishing->ticks() > 0 && !folder.empty()) {
-        std::error_code ignored;
-        std::filesystem::create_directories(folder, ignored);
-        finishing->saveTo(folder + "/" + kLastReplayFile);
-        if (finishingIsBest) {
-            finishing->saveTo(folder + "/" + kBestReplayFile);
+    if (finishing->ticks() > 0) {
+        lastGame = finishing->bytes();
+        if (!folder.empty()) {
+            std::error_code ignored;
+            std::filesystem::create_directories(folder, ignored);
+            finishing->saveTo(folder + "/" + kLastReplayFile);
+            if (finishingIsBest) {
+                finishing->saveTo(folder + "/" + kBestReplayFile);
+            }
         }
     }
+    finishing.reset();
     if (watchAsked) {
         watchAsked = false;
         startWatching();
     }
-    finishing.reset();
 }
 
 bool GameApplication::watchLastGame() {
     // A recording of the whole session cannot hold a replay inside it.
-    if (gameRecorder == nullptr || recordingSession) {
+    if (recordingSession) {
+        return false;
+    }
+    if (gameRecorder != nullptr) {
+        watchAsked = true;
+        finishGameRecording();
+        return true;
+    }
+    // The game over kept the game already, or keeps it at the end of this tick.
+    if (finishing == nullptr && lastGame.empty()) {
         return false;
     }
     watchAsked = true;
-    finishGameRecording();
     return true;
 }
 
 void GameApplication::startWatching() {
     auto replay = std::make_unique<ReplayPlayer>();
-    if (!replay->loadBytes(finishing->bytes(), "last game")) {
+    if (lastGame.empty() || !replay->loadBytes(lastGame, "last game")) {
         return;
     }
     // The recorded player's keys, read by the replayed levels' players as they are made.
@@ -147,6 +212,7 @@ void GameApplication::startWatching() {
 
 void GameApplication::onTick() {
     Application::onTick();
+    updateReplayMark();
     if (chainTickHashes && replay() != nullptr) {
         replay::Fnv64 chain;
         chain.addU64(tickHashChain);
@@ -158,6 +224,10 @@ void GameApplication::onTick() {
     }
     Node* scene = root;
     if (watchAsked) {
+        if (finishing == nullptr) {
+            watchAsked = false;
+            startWatching();
+        }
         return;
     }
     if (watched != nullptr) {
@@ -170,17 +240,74 @@ void GameApplication::onTick() {
     if (replay() != nullptr || folder.empty()) {
         return;
     }
-    const auto* level = dynamic_cast<const Level*>(scene);
-    if (level == nullptr) {
+    auto* level = dynamic_cast<Level*>(scene);
+    if (level == nullptr || scene == keptScene) {
         return;
     }
     if (scene == recordedScene) {
-        recordedGameIsBest = recordedGameIsBest || level->newBest;
+        keepGameAtItsEnd(*level);
         return;
     }
     // A new game is the root (a restart, or the game after a replay): the one before is over.
     finishGameRecording();
     startGameRecording(scene);
+}
+
+void GameApplication::keepGameAtItsEnd(Level& level) {
+    if (!level.gameOver) {
+        return;
+    }
+    // The score goes to the best score in this tick, so that best.replay is decided with it.
+    level.recordScore();
+    recordedGameIsBest = level.newBest;
+    // Kept at once, not at the end of the program: a crash or a power cut must not lose it.
+    keptScene = recordedScene;
+    finishGameRecording();
+}
+
+bool GameApplication::loadReplayMark(const std::string& file) {
+    auto mark = std::make_unique<Node>(&transition);
+    if (loadNodeFile(mark.get(), file) == nullptr) {
+        diagnostics() << "Replay mark '" << file
+                      << "' could not be loaded; replays are shown without it" << std::endl;
+        return false;
+    }
+    replayMark = std::move(mark);
+    return true;
+}
+
+std::string GameApplication::replayMarkText(std::uint64_t playedTicks, std::uint64_t totalTicks) {
+    const auto clock = [](std::uint64_t ticks) {
+        const std::uint64_t seconds = ticks / 60;
+        const std::uint64_t rest = seconds % 60;
+        return std::to_string(seconds / 60) + (rest < 10 ? ":0" : ":") + std::to_string(rest);
+    };
+    return "Replay   " + clock(playedTicks) + " / " + clock(totalTicks) + "   Esc to leave";
+}
+
+void GameApplication::updateReplayMark() {
+    const ReplayPlayer* playing = replay();
+    const bool shown = playing != nullptr && !headless() && replayMark != nullptr;
+    if (shown) {
+        const std::uint64_t total = playing->recordedTicks();
+        const std::string text = replayMarkText(std::min(playing->tick(), total), total);
+        if (text != markText) {
+            markText = text;
+            if (auto* progress = dynamic_cast<TextNode*>(replayMark->findChild("progress"))) {
+                progress->setText(text);
+            }
+        }
+    }
+    markShown = shown;
+}
+
+void GameApplication::drawOverlay(sf::RenderTarget& target, sf::Vector2f topLeft) {
+    if (!markShown) {
+        return;
+    }
+    sf::RenderStates states;
+    states.transform.translate(topLeft);
+    replayMark->draw(target, states, 0.f);
 }
 
 void GameApplication::onReplayEnded() {

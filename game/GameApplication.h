@@ -5,8 +5,10 @@
 #include "game/BestScore.h"
 #include "game/Settings.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zeph {
 class ReplayPlayer;
@@ -15,10 +17,13 @@ class ReplayRecorder;
 
 namespace zeph::game {
 
+class Level;
+
 // The game's application: the engine's, with the player's settings and best score, which the
 // level and the player read, M muting and unmuting the sound, and the sound pausing with the
-// game. It keeps the last and the best game as replays beside the best score; R on the game
-// over panel watches the last one, Escape leaves it for a new game.
+// game. It keeps the last and the best game as replays beside the best score, written as soon
+// as the game is over; R on the game over panel watches the last one, Escape leaves it for a
+// new game.
 class GameApplication : public Application {
 public:
     // The game's view and window: 1024 x 576 pixels.
@@ -38,7 +43,8 @@ public:
     // Keeps the last and the best game as replays in `folder` ("" keeps none) and starts
     // recording the game at the root. Before run().
     void keepReplays(const std::string& folder);
-    // Ends the recording of the game under way and keeps it (at the end of the program).
+    // Ends the recording of the game under way and keeps it (at its game over, or at the end of
+    // the program for a game still running).
     void finishGameRecording();
     // Watches the last game, once the tick under way has ended; false when there is none.
     bool watchLastGame();
@@ -68,16 +74,38 @@ public:
     // The key on the game over panel that watches the last game.
     static constexpr sf::Keyboard::Key kWatchKey = sf::Keyboard::R;
 
+    // --- The replay mark
+    // Loads the mark laid over a replay shown in the window from a node file: what it is, how
+    // far it has run (its child text "progress") and how to leave it. False (and no mark) when
+    // it cannot be loaded. Before run().
+    bool loadReplayMark(const std::string& file);
+    // The mark's line for a replay at `playedTicks` of `totalTicks`:
+    // "Replay   0:42 / 1:30   Esc to leave".
+    static std::string replayMarkText(std::uint64_t playedTicks, std::uint64_t totalTicks);
+    // Whether the mark is drawn over the frames now; written by the logic thread.
+    bool replayMarkShown() const { return markShown; }
+    static constexpr const char* kReplayMarkFile = "assets/scripts/replay_mark.json";
+
 protected:
     void onPauseChanged(bool nowPaused) override;
     void onTick() override;
     void onReplayEnded() override;
     void onReplayLeft() override;
+    void drawOverlay(sf::RenderTarget& target, sf::Vector2f topLeft) override;
 
 private:
     void startGameRecording(Node* scene);
+    // Ends the recording of `level`'s game once it is over, and keeps it.
+    void keepGameAtItsEnd(Level& level);
     void keepFinishedGame();
     void startWatching();
+    void updateReplayMark();
+    // Moves the pause panel up or down, clear of the creature, when it would hide it.
+    void placePausePanel();
+    // The rectangle of the pause panel's sized parts, in view pixels, where its file puts it.
+    sf::FloatRect pausePanelBounds() const;
+    // Room kept between a moved pause panel and the picture's top or bottom edge, in pixels.
+    static constexpr float kPanelClearance = 24.f;
 
     // Toggles the mixer's mute on M.
     FunctionKeyListener muteKey;
@@ -87,6 +115,10 @@ private:
     // The game being recorded, and the scene it follows.
     std::unique_ptr<ReplayRecorder> gameRecorder;
     Node* recordedScene = nullptr;
+    // The scene whose game was kept at its game over; it is not recorded again. Only compared.
+    const Node* keptScene = nullptr;
+    // The last game kept, as watchLastGame plays it.
+    std::vector<std::uint8_t> lastGame;
     bool recordedGameIsBest = false;
     // A recording finishing at the end of this tick, kept at the next.
     std::unique_ptr<ReplayRecorder> finishing;
@@ -96,6 +128,11 @@ private:
     std::unique_ptr<ReplayPlayer> watched;
     Node* watchScene = nullptr;
     KeyBindings keysBeforeWatching;
+    // The replay mark: owned, its world is the transition; drawn by the render thread only,
+    // never updated. Its text changes on the logic thread, at most once a second.
+    std::unique_ptr<Node> replayMark;
+    std::atomic<bool> markShown{false};
+    std::string markText;
 };
 
 } // namespace zeph::game

@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
     application.applySettings();
     const bool mutedAtStart = application.mixer.muted();
     application.loadPausePanel(Level::kPausePanelFile);
+    application.loadReplayMark(GameApplication::kReplayMarkFile);
     // The first scene is installed directly: there is no scene before it to hand over from.
     application.root = loadLevel(&application, Level::kSceneFile);
     std::unique_ptr<ReplayRecorder> session;

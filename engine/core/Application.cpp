@@ -191,12 +191,15 @@ void Application::renderFrame(sf::Clock& frameClock) {
         const float frameTime = frameClock.restart().asSeconds();
         scene->draw(window, sf::RenderStates::Default, stopped ? 0.f : frameTime);
     }
+    drawOverlay(window, window.getView().getCenter() - window.getView().getSize() / 2.f);
     if (stopped) {
         drawPauseLayer();
     }
     window.display();
     ++frameCount;
 }
+
+void Application::drawOverlay(sf::RenderTarget& /*target*/, sf::Vector2f /*topLeft*/) {}
 
 void Application::drawPauseLayer() {
     const sf::View& view = window.getView();
