@@ -20,8 +20,8 @@ namespace {
 
 constexpr std::uintmax_t kMaxFileBytes = 64 * 1024;
 
-const char* const kKnownMembers[] = {"volume",     "groupVolumes",     "muted",
-                                     "fullscreen", "pauseOnFocusLoss", "keys"};
+const char* const kKnownMembers[] = {
+    "volume", "groupVolumes", "muted", "fullscreen", "pauseOnFocusLoss", "keys", "reduceMotion"};
 
 bool isKnown(const std::string& name) {
     for (const char* known : kKnownMembers) {
@@ -113,8 +113,10 @@ void Settings::read(const Json::Value& parsed) {
             }
         }
     }
-    const std::pair<const char*, bool*> flags[] = {
-        {"muted", &muted}, {"fullscreen", &fullscreen}, {"pauseOnFocusLoss", &pauseOnFocusLoss}};
+    const std::pair<const char*, bool*> flags[] = {{"muted", &muted},
+                                                   {"fullscreen", &fullscreen},
+                                                   {"pauseOnFocusLoss", &pauseOnFocusLoss},
+                                                   {"reduceMotion", &reduceMotion}};
     for (const auto& [name, flag] : flags) {
         if (!parsed.isMember(name)) {
             continue;
@@ -210,6 +212,9 @@ void Settings::fillDocument() {
     }
     if (!document.isMember("pauseOnFocusLoss")) {
         document["pauseOnFocusLoss"] = pauseOnFocusLoss;
+    }
+    if (!document.isMember("reduceMotion")) {
+        document["reduceMotion"] = reduceMotion;
     }
     document["fullscreen"] = fullscreen;
     if (!document.isMember("keys")) {
