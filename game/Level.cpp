@@ -113,7 +113,8 @@ void Level::updateSelf(sf::Time dt) {
 void Level::restartIfAsked() {
     // The confirm keys are watched on every tick, so that one held since before the game ended
     // (Space dashes too) does not restart it: only a press made in game over does.
-    const bool confirmed = confirmPressed();
+    const bool confirmed = confirmPressed() && !endedByKeyPress;
+    endedByKeyPress = false;
     if (!gameOver || application == nullptr) {
         return;
     }

@@ -118,6 +118,9 @@ public:
     bool scoreRecorded = false;
     // Whether that score was a new best.
     bool newBest = false;
+    // Set by the player when a key press ended the game in this tick: that press does not
+    // count as one that restarts it. Cleared by the restart check.
+    bool endedByKeyPress = false;
     // The pickups of this tick's physics step, in the order they happened; emptied once the
     // World's tick (and with it the ui, where the feedback is) has run.
     std::vector<Pickup> pickups;
