@@ -34,17 +34,15 @@ bool EdgeMarker::creatureBounds(sf::FloatRect& bounds) const {
     if (player == nullptr || !player->render) {
         return false;
     }
-    sf::FloatRect rect =
-        player->getTransform().transformRect({0.f, 0.f, player->size.x, player->size.y});
-    // The node follows its body at its own update, later in the tick: the body is where it is.
-    if (player->body != nullptr) {
-        const sf::Vector2f moved =
-            metresToPixels(player->body->GetPosition(), world->pixelToMeter) -
-            player->getPosition();
-        rect.left += moved.x;
-        rect.top += moved.y;
+    if (player->body == nullptr) {
+        // The render thread moves only nodes with a body; this one is the logic thread's alone.
+        bounds = player->getTransform().transformRect({0.f, 0.f, player->size.x, player->size.y});
+        return true;
     }
-    bounds = rect;
+    // The body is where the creature is (its node follows at its own update, later in the tick,
+    // and its transform belongs to the render thread); it never turns.
+    const sf::Vector2f centre = metresToPixels(player->body->GetPosition(), world->pixelToMeter);
+    bounds = sf::FloatRect(centre - player->getOrigin(), player->size);
     return true;
 }
 

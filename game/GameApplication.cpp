@@ -5,10 +5,12 @@
 #include "engine/nodes/TextNode.h"
 #include "engine/scene/Diagnostics.h"
 #include "engine/scene/NodeFactory.h"
+#include "engine/scene/Units.h"
 #include "game/GameReplays.h"
 #include "game/Level.h"
 
 #include <algorithm>
+#include <box2d/box2d.h>
 #include <filesystem>
 #include <mutex>
 
@@ -82,8 +84,12 @@ void GameApplication::placePausePanel() {
     if (player == nullptr || !player->render) {
         return;
     }
-    const sf::FloatRect creature =
-        player->getTransform().transformRect({0.f, 0.f, player->size.x, player->size.y});
+    // The creature's body, where it has one: the render thread moves a node with a body.
+    const sf::Vector2f corner =
+        player->body != nullptr
+            ? metresToPixels(player->body->GetPosition(), level->pixelToMeter) - player->getOrigin()
+            : player->getPosition() - player->getOrigin();
+    const sf::FloatRect creature(corner, player->size);
     const sf::FloatRect panel = pausePanelBounds();
     if (!panel.intersects(creature)) {
         return;
@@ -98,15 +104,10 @@ void GameApplication::placePausePanel() {
 
 sf::FloatRect GameApplication::pausePanelBounds() const {
     sf::FloatRect bounds;
-    for (const Node* part : pausePanel->children) {
-        if (part->size.x <= 0 || part->size.y <= 0) {
-            continue;
-        }
-        const sf::FloatRect rect =
-            part->getTransform().transformRect({0.f, 0.f, part->size.x, part->size.y});
+    const auto add = [&bounds](const sf::FloatRect& rect) {
         if (bounds.width <= 0) {
             bounds = rect;
-            continue;
+            return;
         }
         const float right = std::max(bounds.left + bounds.width, rect.left + rect.width);
         const float bottom = std::max(bounds.top + bounds.height, rect.top + rect.height);
@@ -114,6 +115,23 @@ sf::FloatRect GameApplication::pausePanelBounds() const {
         bounds.top = std::min(bounds.top, rect.top);
         bounds.width = right - bounds.left;
         bounds.height = bottom - bounds.top;
+    };
+    // The panel's file is loaded below a node of the application's own: every sized node of
+    // the subtree counts, where the transforms above it put it (from the panel's own place).
+    std::vector<std::pair<const Node*, sf::Transform>> pending;
+    for (const Node* part : pausePanel->children) {
+        pending.emplace_back(part, sf::Transform::Identity);
+    }
+    while (!pending.empty()) {
+        const auto [node, above] = pending.back();
+        pending.pop_back();
+        const sf::Transform placed = above * node->getTransform();
+        if (node->size.x > 0 && node->size.y > 0) {
+            add(placed.transformRect({0.f, 0.f, node->size.x, node->size.y}));
+        }
+        for (const Node* child : node->children) {
+            pending.emplace_back(child, placed);
+        }
     }
     return bounds;
 }
