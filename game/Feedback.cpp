@@ -251,9 +251,10 @@ void Feedback::moveView() {
     if (offset == viewOffset) {
         return;
     }
-    viewOffset = offset;
+    // Relative to where the view is, so that a tool's own panning stays as it was.
     sf::View view = application->sceneView();
-    view.setCenter(sf::Vector2f(application->viewSize()) / 2.f - offset);
+    view.setCenter(view.getCenter() + viewOffset - offset);
+    viewOffset = offset;
     application->setSceneView(view);
 }
 
