@@ -285,12 +285,14 @@ void GameApplication::keepGameAtItsEnd(Level& level) {
 
 bool GameApplication::loadReplayMark(const std::string& file) {
     auto mark = std::make_unique<Node>(&transition);
-    if (loadNodeFile(mark.get(), file) == nullptr) {
+    Node* loaded = loadNodeFile(mark.get(), file);
+    if (loaded == nullptr) {
         diagnostics() << "Replay mark '" << file
                       << "' could not be loaded; replays are shown without it" << std::endl;
         return false;
     }
     replayMark = std::move(mark);
+    markProgress = dynamic_cast<TextNode*>(loaded->findChild("progress"));
     return true;
 }
 
@@ -311,8 +313,8 @@ void GameApplication::updateReplayMark() {
         const std::string text = replayMarkText(std::min(playing->tick(), total), total);
         if (text != markText) {
             markText = text;
-            if (auto* progress = dynamic_cast<TextNode*>(replayMark->findChild("progress"))) {
-                progress->setText(text);
+            if (markProgress != nullptr) {
+                markProgress->setText(text);
             }
         }
     }

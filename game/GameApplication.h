@@ -12,6 +12,7 @@
 
 namespace zeph {
 class ReplayPlayer;
+class TextNode;
 class ReplayRecorder;
 } // namespace zeph
 
@@ -84,6 +85,8 @@ public:
     static std::string replayMarkText(std::uint64_t playedTicks, std::uint64_t totalTicks);
     // Whether the mark is drawn over the frames now; written by the logic thread.
     bool replayMarkShown() const { return markShown; }
+    // The mark as loaded (null when there is none); its texts are set by the logic thread.
+    Node* replayMarkNode() const { return replayMark.get(); }
     static constexpr const char* kReplayMarkFile = "assets/scripts/replay_mark.json";
 
 protected:
@@ -131,6 +134,8 @@ private:
     // The replay mark: owned, its world is the transition; drawn by the render thread only,
     // never updated. Its text changes on the logic thread, at most once a second.
     std::unique_ptr<Node> replayMark;
+    // Its line "progress" (a text of the loaded file), or null; owned by replayMark.
+    TextNode* markProgress = nullptr;
     std::atomic<bool> markShown{false};
     std::string markText;
 };

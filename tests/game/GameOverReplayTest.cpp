@@ -2,6 +2,7 @@
 // game is on disk right after it (and the best one with a new best score), watching it shows
 // the replay mark over the picture, and no game ever shows that mark.
 #include "engine/core/ReplayPlayer.h"
+#include "engine/nodes/TextNode.h"
 #include "game/GameApplication.h"
 #include "game/GameNodeTypes.h"
 #include "game/GameReplays.h"
@@ -143,6 +144,12 @@ TEST_F(GameOverReplayTest, TheReplayMarkIsDrawnInAReplayAndNeverInAGame) {
     application.runTick();
     EXPECT_TRUE(application.replayMarkShown());
     EXPECT_GT(darkPixelsWhereTheMarkIs(), kMarkArea.width * kMarkArea.height / 2);
+    auto* progress = dynamic_cast<TextNode*>(
+        application.replayMarkNode()->children.front()->findChild("progress"));
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->text.getString().toAnsiString(),
+              GameApplication::replayMarkText(application.replay()->tick(),
+                                              application.replay()->recordedTicks()));
 
     // Once it no longer plays, the mark goes with it.
     application.stopReplay();
