@@ -2,12 +2,18 @@
 
 #include "engine/core/replay/ReplayPlayer.h"
 #include "engine/core/replay/ReplayRecorder.h"
+#include "engine/nodes/TextNode.h"
 #include "engine/scene/Diagnostics.h"
+#include "engine/scene/NodeFactory.h"
+#include "engine/scene/Units.h"
 #include "game/GameReplays.h"
 #include "game/Level.h"
 #include "game/ScoreTable.h"
 
+#include <algorithm>
+#include <box2d/box2d.h>
 #include <filesystem>
+#include <mutex>
 #include <ostream>
 
 namespace zeph::game {
@@ -72,10 +78,74 @@ void GameApplication::applySettings() {
 void GameApplication::onPauseChanged(bool nowPaused) {
     Application::onPauseChanged(nowPaused);
     if (nowPaused) {
+        placePausePanel();
         mixer.pauseAll();
     } else {
         mixer.resumeAll();
     }
+}
+
+void GameApplication::placePausePanel() {
+    auto* level = dynamic_cast<Level*>(root.load());
+    const Node* player = level != nullptr ? level->findChild("player") : nullptr;
+    if (pausePanel == nullptr) {
+        return;
+    }
+    std::lock_guard<std::recursive_mutex> lock(pausePanel->transformMutex);
+    pausePanel->setPosition(0.f, 0.f);
+    if (player == nullptr || !player->render) {
+        return;
+    }
+    // The creature's body, where it has one: the render thread moves a node with a body.
+    const sf::Vector2f corner =
+        player->body != nullptr
+            ? metresToPixels(player->body->GetPosition(), level->pixelToMeter) - player->getOrigin()
+            : player->getPosition() - player->getOrigin();
+    const sf::FloatRect creature(corner, player->size);
+    const sf::FloatRect panel = pausePanelBounds();
+    if (!panel.intersects(creature)) {
+        return;
+    }
+    // Up when the creature is in the lower part of the picture, else down, clear of it.
+    const float height = static_cast<float>(viewSize().y);
+    const float up = kPanelClearance - panel.top;
+    const float down = height - kPanelClearance - (panel.top + panel.height);
+    const float creatureMiddle = creature.top + creature.height / 2.f;
+    pausePanel->setPosition(0.f, creatureMiddle > height / 2.f ? up : down);
+}
+
+sf::FloatRect GameApplication::pausePanelBounds() const {
+    sf::FloatRect bounds;
+    const auto add = [&bounds](const sf::FloatRect& rect) {
+        if (bounds.width <= 0) {
+            bounds = rect;
+            return;
+        }
+        const float right = std::max(bounds.left + bounds.width, rect.left + rect.width);
+        const float bottom = std::max(bounds.top + bounds.height, rect.top + rect.height);
+        bounds.left = std::min(bounds.left, rect.left);
+        bounds.top = std::min(bounds.top, rect.top);
+        bounds.width = right - bounds.left;
+        bounds.height = bottom - bounds.top;
+    };
+    // The panel's file is loaded below a node of the application's own: every sized node of
+    // the subtree counts, where the transforms above it put it (from the panel's own place).
+    std::vector<std::pair<const Node*, sf::Transform>> pending;
+    for (const Node* part : pausePanel->children) {
+        pending.emplace_back(part, sf::Transform::Identity);
+    }
+    while (!pending.empty()) {
+        const auto [node, above] = pending.back();
+        pending.pop_back();
+        const sf::Transform placed = above * node->getTransform();
+        if (node->size.x > 0 && node->size.y > 0) {
+            add(placed.transformRect({0.f, 0.f, node->size.x, node->size.y}));
+        }
+        for (const Node* child : node->children) {
+            pending.emplace_back(child, placed);
+        }
+    }
+    return bounds;
 }
 
 std::uint64_t GameApplication::stateHash() const {
@@ -97,6 +167,7 @@ void GameApplication::keepReplays(const std::string& replayFolder) {
 
 void GameApplication::startGameRecording(Node* scene) {
     recordedScene = scene;
+    keptScene = nullptr;
     recordedGameIsBest = false;
     recordedKind = kind();
     recordedTrack.clear();
@@ -130,42 +201,53 @@ void GameApplication::keepFinishedGame() {
     if (finishing == nullptr) {
         return;
     }
-    if (finishing->ticks() > 0 && !folder.empty()) {
-        std::error_code ignored;
-        std::filesystem::create_directories(folder, ignored);
-        finishing->saveTo(folder + "/" + kLastReplayFile);
-        if (finishingIsBest) {
-            // The kind of the game that ended, which T may have changed since.
-            const std::string bestFolder = kindFolder(finishingKind);
-            std::filesystem::create_directories(bestFolder, ignored);
-            finishing->saveTo(bestFolder + "/" + kBestReplayFile);
-            // The new best is raced from the next game on.
-            if (finishingKind == kind() && !finishingTrack.empty()) {
-                bestTrack = std::make_shared<const GhostTrack>(std::move(finishingTrack));
+    if (finishing->ticks() > 0) {
+        lastGame = finishing->bytes();
+        if (!folder.empty()) {
+            std::error_code ignored;
+            std::filesystem::create_directories(folder, ignored);
+            finishing->saveTo(folder + "/" + kLastReplayFile);
+            if (finishingIsBest) {
+                // The kind of the game that ended, which T may have changed since.
+                const std::string bestFolder = kindFolder(finishingKind);
+                std::filesystem::create_directories(bestFolder, ignored);
+                finishing->saveTo(bestFolder + "/" + kBestReplayFile);
+                // The new best is raced from the next game on.
+                if (finishingKind == kind() && !finishingTrack.empty()) {
+                    bestTrack = std::make_shared<const GhostTrack>(std::move(finishingTrack));
+                }
             }
+            enterInTable();
         }
-        enterInTable();
     }
+    finishing.reset();
     if (watchAsked) {
         watchAsked = false;
         startWatching();
     }
-    finishing.reset();
 }
 
 bool GameApplication::watchLastGame() {
     // A recording of the whole session cannot hold a replay inside it.
-    if (gameRecorder == nullptr || recordingSession) {
+    if (recordingSession) {
+        return false;
+    }
+    if (gameRecorder != nullptr) {
+        watchAsked = true;
+        finishGameRecording();
+        return true;
+    }
+    // The game over kept the game already, or keeps it at the end of this tick.
+    if (finishing == nullptr && lastGame.empty()) {
         return false;
     }
     watchAsked = true;
-    finishGameRecording();
     return true;
 }
 
 void GameApplication::startWatching() {
     auto replay = std::make_unique<ReplayPlayer>();
-    if (!replay->loadBytes(finishing->bytes(), "last game")) {
+    if (lastGame.empty() || !replay->loadBytes(lastGame, "last game")) {
         return;
     }
     // The recorded player's keys, read by the replayed levels' players as they are made.
@@ -184,6 +266,7 @@ void GameApplication::startWatching() {
 
 void GameApplication::onTick() {
     Application::onTick();
+    updateReplayMark();
     if (chainTickHashes && replay() != nullptr) {
         replay::Fnv64 chain;
         chain.addU64(tickHashChain);
@@ -195,6 +278,10 @@ void GameApplication::onTick() {
     }
     Node* scene = root;
     if (watchAsked) {
+        if (finishing == nullptr) {
+            watchAsked = false;
+            startWatching();
+        }
         return;
     }
     if (watched != nullptr) {
@@ -208,17 +295,76 @@ void GameApplication::onTick() {
         return;
     }
     auto* level = dynamic_cast<Level*>(scene);
-    if (level == nullptr) {
+    if (level == nullptr || scene == keptScene) {
         return;
     }
     if (scene == recordedScene) {
-        recordedGameIsBest = recordedGameIsBest || level->newBest;
         followRecordedGame(*level);
+        keepGameAtItsEnd(*level);
         return;
     }
     // A new game is the root (a restart, or the game after a replay): the one before is over.
     finishGameRecording();
     startGameRecording(scene);
+}
+
+void GameApplication::keepGameAtItsEnd(Level& level) {
+    if (!level.gameOver) {
+        return;
+    }
+    // The score goes to the best score in this tick, so that best.replay is decided with it.
+    level.recordScore();
+    recordedGameIsBest = level.newBest;
+    // Kept at once, not at the end of the program: a crash or a power cut must not lose it.
+    keptScene = recordedScene;
+    finishGameRecording();
+}
+
+bool GameApplication::loadReplayMark(const std::string& file) {
+    auto mark = std::make_unique<Node>(&transition);
+    Node* loaded = loadNodeFile(mark.get(), file);
+    if (loaded == nullptr) {
+        diagnostics() << "Replay mark '" << file
+                      << "' could not be loaded; replays are shown without it" << std::endl;
+        return false;
+    }
+    replayMark = std::move(mark);
+    markProgress = dynamic_cast<TextNode*>(loaded->findChild("progress"));
+    return true;
+}
+
+std::string GameApplication::replayMarkText(std::uint64_t playedTicks, std::uint64_t totalTicks) {
+    const auto clock = [](std::uint64_t ticks) {
+        const std::uint64_t seconds = ticks / 60;
+        const std::uint64_t rest = seconds % 60;
+        return std::to_string(seconds / 60) + (rest < 10 ? ":0" : ":") + std::to_string(rest);
+    };
+    return "Replay   " + clock(playedTicks) + " / " + clock(totalTicks) + "   Esc to leave";
+}
+
+void GameApplication::updateReplayMark() {
+    const ReplayPlayer* playing = replay();
+    const bool shown = playing != nullptr && !headless() && replayMark != nullptr;
+    if (shown) {
+        const std::uint64_t total = playing->recordedTicks();
+        const std::string text = replayMarkText(std::min(playing->tick(), total), total);
+        if (text != markText) {
+            markText = text;
+            if (markProgress != nullptr) {
+                markProgress->setText(text);
+            }
+        }
+    }
+    markShown = shown;
+}
+
+void GameApplication::drawOverlay(sf::RenderTarget& target, sf::Vector2f topLeft) {
+    if (!markShown) {
+        return;
+    }
+    sf::RenderStates states;
+    states.transform.translate(topLeft);
+    replayMark->draw(target, states, 0.f);
 }
 
 void GameApplication::onReplayEnded() {

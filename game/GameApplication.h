@@ -7,12 +7,15 @@
 #include "game/Ghost.h"
 #include "game/Settings.h"
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zeph {
 class ReplayPlayer;
+class TextNode;
 class ReplayRecorder;
 } // namespace zeph
 
@@ -22,8 +25,9 @@ class Level;
 
 // The game's application: the engine's, with the player's settings and best score, which the
 // level and the player read, M muting and unmuting the sound, and the sound pausing with the
-// game. It keeps the last and the best game as replays beside the best score; R on the game
-// over panel watches the last one, Escape leaves it for a new game.
+// game. It keeps the last and the best game as replays beside the best score, written as soon
+// as the game is over; R on the game over panel watches the last one, Escape leaves it for a
+// new game.
 //
 // Games are of a kind: the normal game, or a day's daily run, whose random sources all draw
 // from that day's seeds (DailySeeds), so that everyone plays the same sky. Each kind keeps its
@@ -51,7 +55,8 @@ public:
     // Names the folder of the kept replays, the kinds' best runs and the score tables ("" keeps
     // none) without recording yet: before playKind, which reads the kind's best run there.
     void useDataFolder(const std::string& folder);
-    // Ends the recording of the game under way and keeps it (at the end of the program).
+    // Ends the recording of the game under way and keeps it (at its game over, or at the end of
+    // the program for a game still running).
     void finishGameRecording();
     // Watches the last game, once the tick under way has ended; false when there is none.
     bool watchLastGame();
@@ -107,14 +112,31 @@ public:
     // back to the normal game).
     static constexpr sf::Keyboard::Key kDailyKey = sf::Keyboard::T;
 
+    // --- The replay mark
+    // Loads the mark laid over a replay shown in the window from a node file: what it is, how
+    // far it has run (its child text "progress") and how to leave it. False (and no mark) when
+    // it cannot be loaded. Before run().
+    bool loadReplayMark(const std::string& file);
+    // The mark's line for a replay at `playedTicks` of `totalTicks`:
+    // "Replay   0:42 / 1:30   Esc to leave".
+    static std::string replayMarkText(std::uint64_t playedTicks, std::uint64_t totalTicks);
+    // Whether the mark is drawn over the frames now; written by the logic thread.
+    bool replayMarkShown() const { return markShown; }
+    // The mark as loaded (null when there is none); its texts are set by the logic thread.
+    Node* replayMarkNode() const { return replayMark.get(); }
+    static constexpr const char* kReplayMarkFile = "assets/scripts/replay_mark.json";
+
 protected:
     void onPauseChanged(bool nowPaused) override;
     void onTick() override;
     void onReplayEnded() override;
     void onReplayLeft() override;
+    void drawOverlay(sf::RenderTarget& target, sf::Vector2f topLeft) override;
 
 private:
     void startGameRecording(Node* scene);
+    // Ends the recording of `level`'s game once it is over, and keeps it.
+    void keepGameAtItsEnd(Level& level);
     void keepFinishedGame();
     void startWatching();
     std::uint64_t nextDailySeed();
@@ -126,6 +148,13 @@ private:
     void loadGhostOfKind();
     void followRecordedGame(Level& level);
     void enterInTable();
+    void updateReplayMark();
+    // Moves the pause panel up or down, clear of the creature, when it would hide it.
+    void placePausePanel();
+    // The rectangle of the pause panel's sized parts, in view pixels, where its file puts it.
+    sf::FloatRect pausePanelBounds() const;
+    // Room kept between a moved pause panel and the picture's top or bottom edge, in pixels.
+    static constexpr float kPanelClearance = 24.f;
 
     // Toggles the mixer's mute on M.
     FunctionKeyListener muteKey;
@@ -137,6 +166,10 @@ private:
     // The game being recorded, and the scene it follows.
     std::unique_ptr<ReplayRecorder> gameRecorder;
     Node* recordedScene = nullptr;
+    // The scene whose game was kept at its game over; it is not recorded again. Only compared.
+    const Node* keptScene = nullptr;
+    // The last game kept, as watchLastGame plays it.
+    std::vector<std::uint8_t> lastGame;
     bool recordedGameIsBest = false;
     // A recording finishing at the end of this tick, kept at the next.
     std::unique_ptr<ReplayRecorder> finishing;
@@ -172,6 +205,14 @@ private:
     bool finishingGameOver = false;
     std::uint32_t finishingScore = 0;
     std::uint64_t finishingTicks = 0;
+
+    // The replay mark: owned, its world is the transition; drawn by the render thread only,
+    // never updated. Its text changes on the logic thread, at most once a second.
+    std::unique_ptr<Node> replayMark;
+    // Its line "progress" (a text of the loaded file), or null; owned by replayMark.
+    TextNode* markProgress = nullptr;
+    std::atomic<bool> markShown{false};
+    std::string markText;
 };
 
 } // namespace zeph::game

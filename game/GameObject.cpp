@@ -5,6 +5,9 @@
 #include "engine/scene/Diagnostics.h"
 #include "engine/scene/JsonRead.h"
 #include "engine/scene/NodeOf.h"
+#include "engine/scene/Units.h"
+#include "game/Level.h"
+#include "game/PowerUp.h"
 
 #include <box2d/box2d.h>
 #include <cmath>
@@ -81,7 +84,24 @@ void GameObject::updateSelf(sf::Time dt) {
     }
 }
 
+void GameObject::reportPickup() {
+    auto* level = dynamic_cast<Level*>(world);
+    if (level == nullptr) {
+        return;
+    }
+    Pickup pickup;
+    pickup.kind = getType() == GameNodeType::Animal         ? Pickup::Kind::Eaten
+                  : dynamic_cast<PowerUp*>(this) != nullptr ? Pickup::Kind::PowerUp
+                                                            : Pickup::Kind::HazardHit;
+    pickup.position =
+        body != nullptr ? metresToPixels(body->GetPosition(), world->pixelToMeter) : getPosition();
+    pickup.points = points;
+    pickup.object = this;
+    level->reportPickup(pickup);
+}
+
 void GameObject::onPlayerContact(Node* player) {
+    reportPickup();
     render = false;
     if (player->body != nullptr && player->body->GetType() != b2_staticBody) {
         player->body->SetLinearVelocity(kPlayerBrakeFactor * player->body->GetLinearVelocity());

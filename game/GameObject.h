@@ -67,6 +67,8 @@ protected:
 
 private:
     void readEnergy(const Json::Value& json);
+    // Tells the level what was picked up, for the game's feedback.
+    void reportPickup();
 
     // Keeps playerContactHandler in the preSolveHandlers of the World the object was made in
     // (a later move of the node to another world does not change where it is removed from);

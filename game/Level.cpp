@@ -20,6 +20,7 @@ namespace zeph::game {
 Level::Level(Application* application) : World(application) {
     if (application != nullptr) {
         keyHeld = [this](sf::Keyboard::Key key) { return World::keyHeld(key); };
+        confirmPresses = [application] { return application->gamepad.pressCount(kConfirmButton); };
     }
     if (auto* game = dynamic_cast<GameApplication*>(application)) {
         bestScore = &game->kindBestScore();
@@ -90,6 +91,7 @@ void Level::updateSelf(sf::Time dt) {
     if (racedGhost != nullptr) {
         racedGhost->follow(ticks);
     }
+    pickups.clear();
     if (!bestShown) {
         showBestScore(false);
     }
@@ -116,12 +118,32 @@ void Level::updateSelf(sf::Time dt) {
 }
 
 void Level::restartIfAsked() {
+    // The confirm keys are watched on every tick, so that one held since before the game ended
+    // (Space dashes too) does not restart it: only a press made in game over does.
+    const bool confirmed = confirmPressed() && !endedByKeyPress;
+    endedByKeyPress = false;
     if (!gameOver || application == nullptr) {
         return;
     }
-    if (!keyHeld(sf::Keyboard::Down) || !keyHeld(sf::Keyboard::Up)) {
-        return;
+    const bool chord = keyHeld(sf::Keyboard::Down) && keyHeld(sf::Keyboard::Up);
+    if (confirmed || chord) {
+        restart();
     }
+}
+
+bool Level::confirmPressed() {
+    bool held = false;
+    for (sf::Keyboard::Key key : kConfirmKeys) {
+        held = held || keyHeld(key);
+    }
+    const std::uint64_t presses = confirmPresses();
+    const bool pressed = (held && !confirmKeyWasHeld) || presses > confirmPressesSeen;
+    confirmKeyWasHeld = held;
+    confirmPressesSeen = presses;
+    return pressed;
+}
+
+void Level::restart() {
     // The game application starts another game of the kind played (a daily run stays one).
     auto* game = dynamic_cast<GameApplication*>(application);
     if (Level* next = game != nullptr ? game->loadNextGame() : loadLevel(application, kSceneFile)) {
@@ -229,6 +251,9 @@ void Level::showScore() {
 }
 
 void Level::recordScore() {
+    if (scoreRecorded) {
+        return;
+    }
     scoreRecorded = true;
     // A replayed game's score was recorded when it was played.
     const bool replayed = application != nullptr && application->replay() != nullptr;

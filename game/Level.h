@@ -5,6 +5,7 @@
 #include "engine/scene/UniformRandom.h"
 #include "engine/scene/WatchedNode.h"
 
+#include <SFML/System/Vector2.hpp>
 #include <SFML/Window/Keyboard.hpp>
 #include <cstdint>
 #include <functional>
@@ -21,6 +22,18 @@ namespace zeph::game {
 class BestScore;
 class Ghost;
 
+// Something the player picked up during this tick's physics step, told to the game's feedback.
+struct Pickup {
+    enum class Kind { Eaten, HazardHit, PowerUp };
+    Kind kind = Kind::HazardHit;
+    // Where it was picked up, in the level's pixels.
+    sf::Vector2f position;
+    // Points an eaten animal gave.
+    std::int32_t points = 0;
+    // The object picked up: not owned, alive until the end of the Level's updateSelf.
+    Node* object = nullptr;
+};
+
 // One row of the level's spawn table: in every regular spawn pass the node file `file` is
 // dropped with this probability (1 or more: every pass; 0 or less: never).
 struct SpawnEntry {
@@ -30,7 +43,7 @@ struct SpawnEntry {
 
 // Root of the game's scene: a World that rains objects down from above its top edge, keeps
 // the score, runs the power-up effects and restarts the game from the scene file once the game
-// is over and Up and Down are held together.
+// is over and Up and Down are held together, or Enter, Space or the pad's A button is pressed.
 //
 // Everything here runs on the logic thread, including the writes the player and the pickups
 // make from inside the physics step.
@@ -51,6 +64,11 @@ public:
     // Adds `points` to `score` (wrapping modulo 2^32) and shows "Score: <score>" in the ui's
     // "score" text node when there is one.
     void addScore(std::int32_t points);
+    // Tells the feedback (which reads `pickups` while the ui is updated) of a pickup.
+    void reportPickup(const Pickup& pickup) { pickups.push_back(pickup); }
+    // Hands the score of the finished game to `bestScore` and shows the best score; once per
+    // game, from the first tick of game over on (earlier when the application asks).
+    void recordScore();
 
     // --- What the game around the level shows (logic thread; none of it is game state)
     // Races `ghost` from now on (null: none). Takes the lock the drawing holds.
@@ -72,6 +90,10 @@ public:
     static constexpr const char* kRainbowObjectFile = "assets/scripts/sheep_rainbow.json";
     static constexpr const char* kSceneFile = "assets/scripts/level.json";
     static constexpr const char* kPausePanelFile = "assets/scripts/paused.json";
+    // Keys and pad button that also restart after game over, when pressed (not merely held
+    // from before the game ended).
+    static constexpr sf::Keyboard::Key kConfirmKeys[] = {sf::Keyboard::Enter, sf::Keyboard::Space};
+    static constexpr unsigned kConfirmButton = 0; // A
 
     // --- State (logic thread)
     // Objects the regular spawning may drop, in table order; from "objects".
@@ -101,6 +123,9 @@ public:
     // keyboard (World::keyHeld); none is held without an Application. Tests hold keys through
     // it.
     std::function<bool(sf::Keyboard::Key)> keyHeld = [](sf::Keyboard::Key) { return false; };
+    // Presses of the pad's confirm button so far (Gamepad::pressCount): the Application's pad;
+    // none without an Application. Tests press it through this.
+    std::function<std::uint64_t()> confirmPresses = [] { return std::uint64_t{0}; };
     // Where the score of a finished game is recorded, and the best score shown from; not
     // owned, may be null. The game application's, when the level runs in one.
     zeph::game::BestScore* bestScore = nullptr;
@@ -111,10 +136,19 @@ public:
     // Ticks this level has run (1 during its first update); the ghost follows it. Not part of
     // the state hash: it only counts.
     std::uint64_t ticks = 0;
+    // Set by the player when a key press ended the game in this tick: that press does not
+    // count as one that restarts it. Cleared by the restart check.
+    bool endedByKeyPress = false;
+    // The pickups of this tick's physics step, in the order they happened; emptied once the
+    // World's tick (and with it the ui, where the feedback is) has run.
+    std::vector<Pickup> pickups;
 
 private:
     void findObjectsNode();
     void restartIfAsked();
+    // Whether Enter or Space went down, or the pad's A button was pressed, since the last tick.
+    bool confirmPressed();
+    void restart();
     void updateSpeedEffect();
     void spawnFromTable(UniformRandom& xRandom, UniformRandom& angleRandom);
     void spawnObject(const std::string& file, UniformRandom& xRandom, UniformRandom& angleRandom);
@@ -123,10 +157,13 @@ private:
     // Shows the best score in the ui's "best" text and in the "over" display's "best" text, and
     // the key that watches the game in the "over" display's "watch" text when it is offered.
     void showBestScore(bool newBest);
-    void recordScore();
     bool bestShown = false;
     // The other run raced, drawn by the render thread under childrenMutex.
     std::unique_ptr<Ghost> racedGhost;
+    // The confirm keys as the last tick saw them: whether one was held, and the pad's press
+    // count.
+    bool confirmKeyWasHeld = false;
+    std::uint64_t confirmPressesSeen = 0;
 
     // Object files that failed to spawn and are costly to read (see FailedFiles::kCostlyBytes):
     // not read again (nor reported again) until they change.

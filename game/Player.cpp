@@ -177,7 +177,15 @@ ArrowKeys Player::heldArrows() const {
 }
 
 void Player::onKeyPressed() {
+    const bool wasAlive = !outOfEnergy;
     dash(heldArrows());
+    // The press that spent the last energy must not also start the next game (Space dashes and
+    // restarts).
+    if (wasAlive && outOfEnergy) {
+        if (auto* level = dynamic_cast<Level*>(world)) {
+            level->endedByKeyPress = true;
+        }
+    }
 }
 
 void Player::dash(const ArrowKeys& arrows) {

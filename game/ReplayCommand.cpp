@@ -114,6 +114,7 @@ int playReplayFile(const ReplayOptions& options) {
         application.setVerticalSyncEnabled(true);
         application.title = "Zeph - Replay";
         application.loadPausePanel(Level::kPausePanelFile);
+        application.loadReplayMark(GameApplication::kReplayMarkFile);
     }
     Level* level = loadLevel(&application, replay.header().levelFile);
     if (level == nullptr) {

@@ -18,8 +18,9 @@ namespace {
 
 constexpr std::uintmax_t kMaxFileBytes = 64 * 1024;
 
-const char* const kKnownMembers[] = {"volume",           "groupVolumes", "muted", "fullscreen",
-                                     "pauseOnFocusLoss", "ghost",        "keys"};
+const char* const kKnownMembers[] = {
+    "volume",           "groupVolumes", "muted",        "fullscreen",
+    "pauseOnFocusLoss", "ghost",        "reduceMotion", "keys"};
 
 bool isKnown(const std::string& name) {
     for (const char* known : kKnownMembers) {
@@ -114,7 +115,9 @@ void Settings::read(const Json::Value& parsed) {
     const std::pair<const char*, bool*> flags[] = {{"muted", &muted},
                                                    {"fullscreen", &fullscreen},
                                                    {"pauseOnFocusLoss", &pauseOnFocusLoss},
-                                                   {"ghost", &ghost}};
+                                                   {"ghost", &ghost},
+
+                                                   {"reduceMotion", &reduceMotion}};
     for (const auto& [name, flag] : flags) {
         if (!parsed.isMember(name)) {
             continue;
@@ -213,6 +216,9 @@ void Settings::fillDocument() {
     }
     if (!document.isMember("ghost")) {
         document["ghost"] = ghost;
+    }
+    if (!document.isMember("reduceMotion")) {
+        document["reduceMotion"] = reduceMotion;
     }
     document["fullscreen"] = fullscreen;
     if (!document.isMember("keys")) {

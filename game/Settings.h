@@ -24,7 +24,7 @@ struct KeyBindings {
 // The player's settings, from a JSON file:
 //
 //     { "volume": 100, "groupVolumes": { "effects": 80 }, "muted": false,
-//       "fullscreen": false, "pauseOnFocusLoss": true, "ghost": true,
+//       "fullscreen": false, "pauseOnFocusLoss": true, "ghost": true, "reduceMotion": false,
 //       "keys": { "flyUp": "W", "flyDown": "S", "flyLeft": "A", "flyRight": "D",
 //                 "dashUp": "Up", "dashDown": "Down", "dashLeft": "Left", "dashRight": "Right",
 //                 "pause": [ "P", "Escape" ] } }
@@ -64,6 +64,8 @@ public:
     bool pauseOnFocusLoss = true;
     // Whether the best run so far of the kind played is raced as a ghost.
     bool ghost = true;
+    // No screen shake, flashes or moving text (the game's feedback draws them still).
+    bool reduceMotion = false;
     KeyBindings keys;
 
 private:

@@ -137,6 +137,7 @@ int main(int argc, char** argv) {
         application.today = *daily;
     }
     application.playKind(daily);
+    application.loadReplayMark(GameApplication::kReplayMarkFile);
     // The first scene is installed directly: there is no scene before it to hand over from.
     application.root = application.loadNextGame();
     std::unique_ptr<ReplayRecorder> session;

@@ -168,12 +168,15 @@ void Application::renderFrame(sf::Clock& frameClock) {
         const float frameTime = frameClock.restart().asSeconds();
         scene->draw(window, sf::RenderStates::Default, stopped ? 0.f : frameTime);
     }
+    drawOverlay(window, window.getView().getCenter() - window.getView().getSize() / 2.f);
     if (stopped) {
         pauseScreen.draw(window);
     }
     window.display();
     ++frameCount;
 }
+
+void Application::drawOverlay(sf::RenderTarget& /*target*/, sf::Vector2f /*topLeft*/) {}
 
 void Application::logicLoop() {
     sf::Time anchor = tickClock->now();

@@ -159,6 +159,10 @@ public:
     virtual void onReplayEnded();
     // Called when Escape is pressed during a replay; ends the program by default.
     virtual void onReplayLeft();
+    // Render thread: draws what the application lays over the scene (never part of the
+    // scene's state), after the scene and before the pause layer; `topLeft` is the view's
+    // top-left corner. Nothing here.
+    virtual void drawOverlay(sf::RenderTarget& target, sf::Vector2f topLeft);
 
 protected:
     // The render thread's loop, started by run: frames until `running` is cleared.

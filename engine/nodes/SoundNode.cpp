@@ -115,6 +115,13 @@ void SoundNode::play() {
     }
 }
 
+void SoundNode::setVolume(float volume) {
+    settings.volume = volume;
+    if (Mixer* output = mixer()) {
+        output->setVolume(voice, volume);
+    }
+}
+
 void SoundNode::stop() {
     if (Mixer* output = mixer()) {
         output->stop(voice);

@@ -39,6 +39,8 @@ public:
     void play();
     // Stops the sound.
     void stop();
+    // Sets settings.volume (0 to 100), also for the sound playing now.
+    void setVolume(float volume);
     // Whether its sound is playing now.
     bool isPlaying();
 

@@ -7,6 +7,7 @@
 #include "engine/scene/UniformRandom.h"
 #include "engine/scene/Units.h"
 #include "game/GameNodeTypes.h"
+#include "game/Player.h"
 #include "nodes/NodeTestFiles.h"
 #include "support/TestSupport.h"
 #include "support/WorkingDirectory.h"
@@ -495,6 +496,77 @@ TEST_F(LevelRestartTest, OnlyBothArrowsInGameOverRestart) {
     EXPECT_EQ(fresh->score, 0u);
     EXPECT_EQ(fresh->sourceFile, "assets/scripts/level.json");
     EXPECT_EQ(fresh->application, &app);
+}
+
+// Enter, Space and the pad's A button restart too, only in game over, and only when pressed:
+// a key already held on the tick before (Space dashes as well) does nothing until it is
+// pressed again.
+TEST_F(LevelRestartTest, EnterSpaceAndTheAButtonRestartOnlyInGameOver) {
+    struct Case {
+        const char* name;
+        sf::Keyboard::Key key; // Unknown: the pad's A button
+    };
+    const Case cases[] = {
+        {"Enter", sf::Keyboard::Enter},
+        {"Space", sf::Keyboard::Space},
+        {"A", sf::Keyboard::Unknown},
+    };
+    for (const Case& c : cases) {
+        std::uint64_t presses = 0;
+        level->confirmPresses = [&presses] { return presses; };
+        const auto press = [&] {
+            if (c.key == sf::Keyboard::Unknown) {
+                ++presses;
+            } else {
+                hold({c.key});
+            }
+        };
+
+        // Pressed while the game runs: nothing, and held on into the game over: still nothing.
+        press();
+        app.runTick();
+        EXPECT_EQ(app.root.load(), level) << c.name << " while playing";
+        level->gameOver = true;
+        app.runTick();
+        EXPECT_EQ(app.root.load(), level) << c.name << " held since before the game over";
+
+        // Released, then pressed in game over: a new level.
+        hold({});
+        app.runTick();
+        EXPECT_EQ(app.root.load(), level) << c.name;
+        press();
+        app.runTick();
+        EXPECT_EQ(app.root.load(), &app.transition) << c.name << " pressed in game over";
+        app.renderFrame(frameClock);
+        app.runTick();
+        auto* fresh = dynamic_cast<Level*>(app.root.load());
+        ASSERT_NE(fresh, nullptr) << c.name;
+        EXPECT_NE(fresh, level) << c.name;
+        EXPECT_FALSE(fresh->gameOver) << c.name;
+        level = fresh;
+        hold({});
+    }
+}
+
+// A dash with Space that spends the last energy ends the game; the same press does not start
+// the next one.
+TEST_F(LevelRestartTest, TheKeyPressThatEndsTheGameDoesNotRestartIt) {
+    auto* player =
+        dynamic_cast<Player*>(loadNodeFile(level, fixturePath("game/player/player.json")));
+    ASSERT_NE(player, nullptr);
+    const std::set<sf::Keyboard::Key> keys = {sf::Keyboard::Space, sf::Keyboard::Left};
+    const auto held = [keys](sf::Keyboard::Key key) { return keys.count(key) > 0; };
+    player->keyHeld = held;
+    player->cooldown = -1;
+    player->energy = 10;
+    level->keyHeld = held;
+    sf::Event press;
+    press.type = sf::Event::KeyPressed;
+    press.key = sf::Event::KeyEvent{sf::Keyboard::Space, false, false, false, false};
+    app.queueEvent(press);
+    app.runTick();
+    EXPECT_TRUE(level->gameOver);
+    EXPECT_EQ(app.root.load(), level);
 }
 
 TEST_F(LevelRestartTest, AnUnreadableSceneFileKeepsTheLevelRunning) {

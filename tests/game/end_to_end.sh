@@ -101,7 +101,7 @@ xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --syn
 shot() { # file name
     import -window "$window" "$work/$1"
     case "$1" in
-    start.png | play.png | gameover.png) [ -z "$shots" ] || cp "$work/$1" "$shots/$1" ;;
+    start.png | play.png | gameover.png | replay.png) [ -z "$shots" ] || cp "$work/$1" "$shots/$1" ;;
     esac
 }
 
@@ -140,18 +140,19 @@ shoot_creature() { # file name; prints "count x y"
 
 # The dark violet of the pause and game-over panels.
 panel_violet='r < 70 && g < 60 && b > 45 && b < 110 && b > r + 15'
-# The game-over panel reaches higher than the pause panel, and is dimmed (no longer this violet)
-# while the game is paused: violet in this strip means the game is over and not paused.
+# The game-over panel reaches further left than the pause panel (which may move up or down, but
+# never sideways), and is dimmed (no longer this violet) while the game is paused: violet in
+# this strip means the game is over and not paused.
 game_over_shown() { # file name of a screenshot already taken
     local count
-    read -r count _ < <(pixels_where "$1" 360x16+332+156 "$panel_violet")
+    read -r count _ < <(pixels_where "$1" 32x160+278+200 "$panel_violet")
     [ "$count" -ge 150 ]
 }
 # Without pick-ups a game's energy lasts about half a minute of play, and on a slow machine the
-# steering below may take longer: holding Up and Down together starts a new game.
+# steering below may take longer: Enter starts a new game (holding Up and Down does too).
 new_game() {
-    echo "the game is over (its energy ran out): holding Up and Down for a new one"
-    hold 1 Up Down
+    echo "the game is over (its energy ran out): Enter for a new one"
+    xdotool key Return
     restarted=1
 }
 
@@ -177,9 +178,10 @@ eventually 60 start_drawn || {
 }
 echo "start: $colours colours, creature at ($x0, $y0)"
 
-# Left alone the creature sinks, so a few seconds of A or D on a slow machine can take it out of
-# sight below. This holds W a second at a time until it is in the upper part of the view again: a
-# shorter pulse lifts it less than it sinks while the screenshot is taken. On a slow machine a
+# Left alone the creature sinks to the ground at the bottom of the picture, so a few seconds of
+# A or D on a slow machine can take it down there. This holds W a second at a time until it is
+# in the upper part of the view again: a shorter pulse lifts it less than it sinks while the
+# screenshot is taken. On a slow machine a
 # screenshot can be a second behind, and the pulses may carry it out of sight above; then it is
 # left to sink back into view.
 last_seen_y=
@@ -237,7 +239,7 @@ push() { # key, screenshot name, axis (x or y), direction (1 or -1), coordinate 
     done
 }
 
-# W pushes up (against the gravity, which makes a creature left alone sink out of the sky),
+# W pushes up (against the gravity, which makes a creature left alone sink to the ground),
 # then D pushes right. Each is checked against the position just before it, so the slow
 # sinking of the creature does not count.
 push w up.png y -1 "$y0"
@@ -263,9 +265,15 @@ cmp -s "$work/start.png" "$work/left.png" && fail "the game did not change betwe
 brightness() { # file name, region WxH+X+Y
     convert "$work/$1" -crop "$2" +repage -colorspace Gray -format '%[fx:mean]' info:
 }
-# Pixels of the pause panel's dark violet in the middle of the window.
+# Pixels of the pause panel's dark violet: in the middle of the window, or where it moves to
+# (up or down) when the creature is behind it.
 panel_pixels() { # file name
-    pixels_where "$1" 360x40+332+200 "$panel_violet" | cut -d' ' -f1
+    local most=0 count strip
+    for strip in 360x40+332+200 360x40+332+46 360x40+332+354; do
+        count=$(pixels_where "$1" "$strip" "$panel_violet" | cut -d' ' -f1)
+        [ "$count" -le "$most" ] || most=$count
+    done
+    echo "$most"
 }
 # Pixels of a region that are not black (the bars beside a letterboxed scene are).
 lit_pixels() { # file name, region
@@ -360,6 +368,56 @@ read -r hud _ < <(pixels_where resized.png 150x40+330+20 'r + g + b < 300')
 echo "resized: pillarboxed"
 xdotool windowsize --sync "$window" 1024 576
 sleep 0.5
+
+# A whole game: dashing until the energy runs out (every dash costs 50, a miss with two arrows
+# twice that). The game-over panel shows, and the game is kept as last.replay at once.
+ended() { # screenshot name
+    hold 1 Left Up
+    shot "$1"
+    game_over_shown "$1"
+}
+play_to_end() { # screenshot name
+    eventually 240 ended "$1" || fail "the game did not end after four minutes of dashing"
+}
+play_to_end ended.png
+replay_file="$XDG_DATA_HOME/zeph/last.replay"
+kept() { [ -s "$replay_file" ]; }
+eventually 10 kept || fail "no last.replay in $XDG_DATA_HOME/zeph after the game over"
+echo "game over: panel shown, last.replay kept"
+
+# Enter starts a new game: the panel goes, and no replay mark is drawn over a game.
+# The replay mark: the dark strip of its panel across the top middle, where a game shows sky.
+mark_shown() { # file name of a screenshot already taken
+    local count
+    read -r count _ < <(pixels_where "$1" 300x28+362+18 'r + g + b < 300')
+    [ "$count" -ge 350 ]
+}
+restarted_by_enter() {
+    shot restarted.png
+    ! game_over_shown restarted.png && ! mark_shown restarted.png
+}
+xdotool key Return
+eventually 30 restarted_by_enter || fail "Enter on the game-over panel did not start a new game"
+echo "Enter: a new game"
+
+# That game to its end too, then R watches it: the mark is over the picture; Escape leaves it
+# for a new game, which runs (no pause panel, no mark).
+play_to_end ended_again.png
+watching() {
+    shot replay.png
+    mark_shown replay.png && ! game_over_shown replay.png
+}
+xdotool key r
+eventually 30 watching || fail "R on the game-over panel did not show the replay with its mark"
+echo "R: the replay, marked"
+left_replay() {
+    shot after_replay.png
+    ! mark_shown after_replay.png && [ "$(panel_pixels after_replay.png)" -lt 100 ] &&
+        ! game_over_shown after_replay.png
+}
+xdotool key Escape
+eventually 30 left_replay || fail "Escape did not leave the replay for a running game"
+echo "Escape: left the replay, a new game runs"
 
 if [ -n "$shots" ]; then
     # Dash until the energy runs out: every dash costs 50 and misses cost twice that.

@@ -212,6 +212,16 @@ void Mixer::setPan(VoiceId id, float pan) {
     }
 }
 
+void Mixer::setVolume(VoiceId id, float volume) {
+    Voice* v = voice(id);
+    sf::SoundSource* src = source(id);
+    if (v == nullptr || src == nullptr) {
+        return;
+    }
+    v->volume = clampVolume(volume);
+    applyVolume(*v, *src);
+}
+
 void Mixer::keep(VoiceId id) {
     if (Voice* v = voice(id)) {
         v->keptAt = ticks;

@@ -80,6 +80,9 @@ public:
     bool playing(VoiceId id);
     // Moves the sound between the speakers: -1 left, 0 middle, 1 right.
     void setPan(VoiceId id, float pan);
+    // Changes the sound's own volume (0 to 100, before the group and master volumes) while it
+    // plays.
+    void setVolume(VoiceId id, float volume);
     // Marks a looping sound as still wanted in this tick; see endTick.
     void keep(VoiceId id);
     // Stops every sound.
