@@ -75,9 +75,7 @@ stage "layout of the C++ sources (clang-format)"
 scripts/check-format.sh
 
 stage "sizes: engine functions of at most 60 lines, tool sources of at most 600"
-# Application.cpp is being split; keySymOf is a table of cases, to be marked as one.
-python3 scripts/check-sizes.py --skip engine/core/Application.cpp \
-  --skip engine/core/input/KeyboardState.cpp
+python3 scripts/check-sizes.py
 
 stage "build and test"
 build build/test

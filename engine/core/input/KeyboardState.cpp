@@ -10,6 +10,8 @@
 namespace zeph {
 
 namespace {
+// The X key symbol of each key SFML names: ranges first, then one case per key.
+// check-sizes: table
 KeySym keySymOf(sf::Keyboard::Key key) {
     using K = sf::Keyboard;
     if (key >= K::A && key <= K::Z) {
