@@ -88,11 +88,11 @@ void GameApplication::onPauseChanged(bool nowPaused) {
 void GameApplication::placePausePanel() {
     auto* level = dynamic_cast<Level*>(root.load());
     const Node* player = level != nullptr ? level->findChild("player") : nullptr;
-    if (pausePanel == nullptr) {
+    if (pauseScreen.panel == nullptr) {
         return;
     }
-    std::lock_guard<std::recursive_mutex> lock(pausePanel->transformMutex);
-    pausePanel->setPosition(0.f, 0.f);
+    std::lock_guard<std::recursive_mutex> lock(pauseScreen.panel->transformMutex);
+    pauseScreen.panel->setPosition(0.f, 0.f);
     if (player == nullptr || !player->render) {
         return;
     }
@@ -111,7 +111,7 @@ void GameApplication::placePausePanel() {
     const float up = kPanelClearance - panel.top;
     const float down = height - kPanelClearance - (panel.top + panel.height);
     const float creatureMiddle = creature.top + creature.height / 2.f;
-    pausePanel->setPosition(0.f, creatureMiddle > height / 2.f ? up : down);
+    pauseScreen.panel->setPosition(0.f, creatureMiddle > height / 2.f ? up : down);
 }
 
 sf::FloatRect GameApplication::pausePanelBounds() const {
@@ -131,7 +131,7 @@ sf::FloatRect GameApplication::pausePanelBounds() const {
     // The panel's file is loaded below a node of the application's own: every sized node of
     // the subtree counts, where the transforms above it put it (from the panel's own place).
     std::vector<std::pair<const Node*, sf::Transform>> pending;
-    for (const Node* part : pausePanel->children) {
+    for (const Node* part : pauseScreen.panel->children) {
         pending.emplace_back(part, sf::Transform::Identity);
     }
     while (!pending.empty()) {

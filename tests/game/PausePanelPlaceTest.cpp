@@ -41,7 +41,8 @@ TEST(PausePanelPlaceTest, ThePanelMovesClearOfTheCreature) {
     for (const Case& c : cases) {
         player->setPosition(c.creature);
         application.setPaused(true);
-        EXPECT_EQ(application.pausePanel->getPosition(), sf::Vector2f(0, c.panelY)) << c.name;
+        EXPECT_EQ(application.pauseScreen.panel->getPosition(), sf::Vector2f(0, c.panelY))
+            << c.name;
         application.setPaused(false);
     }
     delete application.root.exchange(nullptr);
