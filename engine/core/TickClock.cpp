@@ -4,6 +4,8 @@
 
 namespace zeph {
 
-void SystemTickClock::sleep(sf::Time duration) { sf::sleep(duration); }
+void SystemTickClock::sleep(sf::Time duration) {
+    sf::sleep(duration);
+}
 
 } // namespace zeph

@@ -5,10 +5,10 @@
 #include "engine/scene/Diagnostics.h"
 #include "engine/scene/JsonRead.h"
 
-#include <ostream>
 #include <json/value.h>
 #include <json/writer.h>
 #include <limits>
+#include <ostream>
 
 namespace zeph {
 
@@ -57,7 +57,7 @@ bool SpriteNode::load(Json::Value& json) {
                 rect = read;
             } else {
                 diagnostics() << "Sprite rect " << compactText(*rectValue)
-                          << " should hold whole numbers, showing the whole image" << std::endl;
+                              << " should hold whole numbers, showing the whole image" << std::endl;
             }
         }
         setTextureFile(textureName->asString(), rect);
@@ -82,7 +82,7 @@ bool SpriteNode::load(Json::Value& json) {
     }
     if (!sheet.isObject()) {
         diagnostics() << "Sprite sheet should be a JSON object, not " << compactText(sheet)
-                  << std::endl;
+                      << std::endl;
         return true;
     }
     loadSheet(sprite, sheet);
@@ -99,7 +99,8 @@ void SpriteNode::loadSheet(const Json::Value& sprite, const Json::Value& sheet) 
     const Json::Value* cell = jsonread::cellAt(sprites, index);
     if (cell == nullptr || jsonread::isEmptyCell(*cell)) {
         // The index is followed by an empty line, as this message has always been written.
-        diagnostics() << "Empty/Nonexistant sprite index " << compactText(index) << "\n" << std::endl;
+        diagnostics() << "Empty/Nonexistant sprite index " << compactText(index) << "\n"
+                      << std::endl;
     } else {
         sf::IntRect rect;
         if (jsonread::readRect(*cell, rect)) {
@@ -110,7 +111,7 @@ void SpriteNode::loadSheet(const Json::Value& sprite, const Json::Value& sheet) 
             setTextureFile(textureName, rect);
         } else {
             diagnostics() << "Sprite sheet cell " << compactText(index)
-                      << " is not a rectangle of numbers" << std::endl;
+                          << " is not a rectangle of numbers" << std::endl;
         }
     }
 
@@ -145,14 +146,14 @@ void SpriteNode::loadAnimations(const Json::Value& animationList, const Json::Va
                                               ? std::to_string(jsonread::asInt(frameValue, "", 0))
                                               : compactText(frameValue);
                 diagnostics() << "Frame " << i << "is invalid. Frame " << shown << " doesnt exist."
-                          << std::endl;
+                              << std::endl;
                 continue;
             }
             sf::IntRect rect;
             if (!jsonread::readRect(*cell, rect)) {
                 diagnostics() << "Frame " << i << "is invalid. Sprite sheet cell "
-                          << compactText(frameValue) << " is not a rectangle of numbers"
-                          << std::endl;
+                              << compactText(frameValue) << " is not a rectangle of numbers"
+                              << std::endl;
                 continue;
             }
             animation.frames.push_back(rect);

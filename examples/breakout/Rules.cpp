@@ -5,9 +5,9 @@
 
 #include "engine/core/World.h"
 #include "engine/nodes/TextNode.h"
-#include "engine/scene/NodeOf.h"
 #include "engine/scene/JsonRead.h"
 #include "engine/scene/NodeFactory.h"
+#include "engine/scene/NodeOf.h"
 
 #include <algorithm>
 #include <box2d/box2d.h>

@@ -138,7 +138,8 @@ TEST(ApplicationRunTest, ScenesSwappedWhileRenderingAreDeletedOnlyAfterTheBlankF
 // Records the thread that destroys it.
 class RecordingTexture : public sf::RenderTexture {
 public:
-    explicit RecordingTexture(std::atomic<std::thread::id>* destroyedOn) : destroyedOn(destroyedOn) {}
+    explicit RecordingTexture(std::atomic<std::thread::id>* destroyedOn)
+        : destroyedOn(destroyedOn) {}
     ~RecordingTexture() override { *destroyedOn = std::this_thread::get_id(); }
     std::atomic<std::thread::id>* destroyedOn;
 };
@@ -167,7 +168,8 @@ TEST(ApplicationRunTest, RenderTexturesAreReleasedOnTheRenderThreadWhileItRuns) 
     ReleasingApplication app;
     app.run();
     EXPECT_NE(app.destroyedOn.load(), std::thread::id()) << "never destroyed";
-    EXPECT_NE(app.destroyedOn.load(), std::this_thread::get_id()) << "destroyed on the logic thread";
+    EXPECT_NE(app.destroyedOn.load(), std::this_thread::get_id())
+        << "destroyed on the logic thread";
 
     // Without a render thread there is no other place to go: destroyed at once.
     std::atomic<std::thread::id> destroyedOn{};

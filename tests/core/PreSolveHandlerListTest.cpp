@@ -28,7 +28,8 @@ public:
     LoggingHandler(std::string name, const Node* owner, CallLog& log)
         : name(std::move(name)), owner(owner), log(log) {}
     void preSolve(b2Contact* contact, const b2Manifold*) override {
-        log.calls.push_back({name, zeph::nodeOf(contact->GetFixtureA()), zeph::nodeOf(contact->GetFixtureB())});
+        log.calls.push_back(
+            {name, zeph::nodeOf(contact->GetFixtureA()), zeph::nodeOf(contact->GetFixtureB())});
         if (onCall) {
             onCall();
         }

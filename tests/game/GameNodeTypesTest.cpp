@@ -1,10 +1,10 @@
 // The game's node types reach the factory under their names, after the engine's.
 #include "game/GameNodeTypes.h"
-#include "game/GameNodeType.h"
 #include "engine/nodes/SpriteNode.h"
 #include "engine/scene/NodeFactory.h"
 #include "game/Animal.h"
 #include "game/Bar.h"
+#include "game/GameNodeType.h"
 #include "game/GameObject.h"
 #include "game/Level.h"
 #include "game/Player.h"
@@ -32,11 +32,14 @@ TEST(GameNodeTypesTest, EachNameMakesItsClass) {
     const Case cases[] = {
         {"scrollingbg", NodeType::Sprite,
          [](Node* n) { return dynamic_cast<ScrollingBackground*>(n) != nullptr; }},
-        {"player", GameNodeType::Player, [](Node* n) { return dynamic_cast<Player*>(n) != nullptr; }},
+        {"player", GameNodeType::Player,
+         [](Node* n) { return dynamic_cast<Player*>(n) != nullptr; }},
         {"object", GameNodeType::Object, [](Node* n) { return typeid(*n) == typeid(GameObject); }},
-        {"animal", GameNodeType::Animal, [](Node* n) { return dynamic_cast<Animal*>(n) != nullptr; }},
+        {"animal", GameNodeType::Animal,
+         [](Node* n) { return dynamic_cast<Animal*>(n) != nullptr; }},
         {"bar", NodeType::Sprite, [](Node* n) { return dynamic_cast<Bar*>(n) != nullptr; }},
-        {"powerup", GameNodeType::Object, [](Node* n) { return dynamic_cast<PowerUp*>(n) != nullptr; }},
+        {"powerup", GameNodeType::Object,
+         [](Node* n) { return dynamic_cast<PowerUp*>(n) != nullptr; }},
         // The engine's names stay the engine's.
         {"sprite", NodeType::Sprite, [](Node* n) { return typeid(*n) == typeid(SpriteNode); }},
     };

@@ -1,9 +1,9 @@
 // Falling objects, animals and power-ups on a real level with real physics steps: falling,
 // removal, the pre-solve pickups and what each kind of pickup does.
 #include "game/GameObject.h"
-#include "game/GameNodeType.h"
 #include "engine/scene/NodeFactory.h"
 #include "game/Animal.h"
+#include "game/GameNodeType.h"
 #include "game/GameNodeTypes.h"
 #include "game/Level.h"
 #include "game/Player.h"

@@ -125,7 +125,8 @@ TEST_F(DebugDrawSceneTest, WithDebugOffNothingIsDrawn) {
     world.update(tick);
     EXPECT_FALSE(world.debug);
     EXPECT_FALSE(world.debugDraw->layerReady);
-    EXPECT_FALSE(world.debugDraw->layerCreated) << "no layer is made for a World that never shows it";
+    EXPECT_FALSE(world.debugDraw->layerCreated)
+        << "no layer is made for a World that never shows it";
     EXPECT_EQ(frame().getPixel(200, 100), sf::Color::Black);
 }
 

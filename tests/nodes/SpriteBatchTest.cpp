@@ -27,8 +27,8 @@ std::unique_ptr<zeph::SharedTexture> checkerTexture(sf::Color first, sf::Color s
     return std::make_unique<zeph::SharedTexture>(image);
 }
 
-SpriteNode* addSprite(World& world, Node& parent, zeph::SharedTexture* texture, sf::Vector2f position,
-                      float rotation = 0) {
+SpriteNode* addSprite(World& world, Node& parent, zeph::SharedTexture* texture,
+                      sf::Vector2f position, float rotation = 0) {
     auto* sprite = new SpriteNode(&world);
     sprite->setTexture(texture);
     sprite->setSize(24, 16);

@@ -46,8 +46,10 @@ TEST(JsonRead, PointsFromArraysWithHoles) {
         {{0, 1, 2}, {1, 2}, ""},
         {{1}, {-1, 2}, wrong},
         {{0, 3}, {1, -2}, wrong},
-        {{2}, {-1, -2}, "Key 'p' should be a number, using the default\n"
-                        "Key 'p' should be a number, using the default\n"},
+        {{2},
+         {-1, -2},
+         "Key 'p' should be a number, using the default\n"
+         "Key 'p' should be a number, using the default\n"},
     };
     for (const Case& c : cases) {
         Json::Value array(Json::arrayValue);

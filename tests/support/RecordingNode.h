@@ -38,8 +38,8 @@ public:
         journal->lines.push_back("after " + name());
     }
     void childRemoved(Node* child) override {
-        journal->lines.push_back("removed " + journal->nameOf(child) + " from " + name() +
-                                 ", " + std::to_string(children.size()) + " left");
+        journal->lines.push_back("removed " + journal->nameOf(child) + " from " + name() + ", " +
+                                 std::to_string(children.size()) + " left");
     }
 
     Journal* journal;

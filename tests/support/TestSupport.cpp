@@ -20,7 +20,9 @@ Json::Value parseJson(const std::string& text) {
     return value;
 }
 
-std::string fixturePath(const std::string& name) { return std::string(ZEPH_FIXTURES_DIR) + "/" + name; }
+std::string fixturePath(const std::string& name) {
+    return std::string(ZEPH_FIXTURES_DIR) + "/" + name;
+}
 
 void FakeTickClock::sleep(sf::Time duration) {
     ++sleepCount;
@@ -38,7 +40,9 @@ StderrCapture::~StderrCapture() {
     std::cerr.rdbuf(previous);
 }
 
-std::string StderrCapture::text() const { return buffer.str(); }
+std::string StderrCapture::text() const {
+    return buffer.str();
+}
 
 bool waitFor(const std::function<bool()>& condition) {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);

@@ -1,7 +1,7 @@
 #include "engine/core/replay/StateHash.h"
 
-#include "engine/core/replay/ReplayFormat.h"
 #include "engine/core/World.h"
+#include "engine/core/replay/ReplayFormat.h"
 #include "engine/scene/Node.h"
 
 #include <box2d/box2d.h>
