@@ -36,8 +36,8 @@ class FeedbackTest : public testing::Test {
 protected:
     void SetUp() override {
         registerGameNodeTypes();
-        application.liveSeeds = [this] { return seed++; };
-        application.liveKeys = [](sf::Keyboard::Key) { return false; };
+        application.input.liveSeeds = [this] { return seed++; };
+        application.input.liveKeys = [](sf::Keyboard::Key) { return false; };
         ASSERT_TRUE(application.window.setActive(true));
         start();
     }
@@ -269,7 +269,7 @@ TEST_F(FeedbackTest, AReplayShowsTheSameEffectsAtTheSameTicks) {
     const fs::path folder = pattern;
     application.keepReplays(folder.string());
     int tick = 0;
-    application.liveKeys = [&tick](sf::Keyboard::Key key) {
+    application.input.liveKeys = [&tick](sf::Keyboard::Key key) {
         return (key == sf::Keyboard::Left && tick % 200 < 100) ||
                (key == sf::Keyboard::Right && tick % 200 >= 100);
     };

@@ -35,8 +35,8 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "zeph-gameover-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         folder = pattern;
-        application.liveSeeds = [this] { return seed++; };
-        application.liveKeys = [](sf::Keyboard::Key) { return false; };
+        application.input.liveSeeds = [this] { return seed++; };
+        application.input.liveKeys = [](sf::Keyboard::Key) { return false; };
         application.bestScore = BestScore(folder.string());
         ASSERT_TRUE(application.loadReplayMark(GameApplication::kReplayMarkFile));
         application.root = loadLevel(&application, Level::kSceneFile);
