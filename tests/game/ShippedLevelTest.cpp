@@ -150,10 +150,13 @@ TEST(ShippedGameOverPanel, EveryLineFitsThePanelClearOfTheOthers) {
         EXPECT_EQ(best->text.getString().toAnsiString(), "New best score: 9999999");
         EXPECT_EQ(watch->text.getString().toAnsiString(), "Press R to watch this game");
 
+        // The rank in the score table is shown just below the panel, not on it.
+        auto* rank = dynamic_cast<TextNode*>(over->findChild("rank"));
+        ASSERT_NE(rank, nullptr);
         const SpriteNode* panel = nullptr;
         std::vector<TextNode*> lines;
         for (Node* child : over->children) {
-            if (auto* text = dynamic_cast<TextNode*>(child)) {
+            if (auto* text = dynamic_cast<TextNode*>(child); text != nullptr && text != rank) {
                 lines.push_back(text);
             } else if (auto* sprite = dynamic_cast<SpriteNode*>(child)) {
                 panel = sprite;
@@ -162,6 +165,10 @@ TEST(ShippedGameOverPanel, EveryLineFitsThePanelClearOfTheOthers) {
         ASSERT_NE(panel, nullptr);
         ASSERT_EQ(lines.size(), 4u);
         const sf::FloatRect picture(panel->getPosition(), panel->size);
+        rank->setText("#1 in the score table    T: today's daily run");
+        const sf::FloatRect rankBounds = drawnBounds(*rank, 0);
+        EXPECT_GE(rankBounds.top, picture.top + picture.height) << "the rank overlaps the panel";
+        EXPECT_LE(rankBounds.top + rankBounds.height, 576.f) << "the rank leaves the picture";
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const std::string name = lines[i]->text.getString().toAnsiString();
             const sf::FloatRect drawn = drawnBounds(*lines[i], 0);

@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ZephCheckTest, testing::Values(
     BrokenFile{"clean.json", {}},
     BrokenFile{"clean_object.json", {}},
     BrokenFile{"unknown_key.json", {
-      "tests/fixtures/check/unknown_key.json:4:18: children[0].type: unknown node type \"sprit\", did you mean \"sprite\"? (the types are \"node\", \"sprite\", \"text\", \"light\", \"button\", \"particlesystem\", \"sound\", \"objectPlacer\", \"scrollingbg\", \"player\", \"object\", \"animal\", \"bar\", \"powerup\")",
+      "tests/fixtures/check/unknown_key.json:4:18: children[0].type: unknown node type \"sprit\", did you mean \"sprite\"? (the types are \"node\", \"sprite\", \"text\", \"light\", \"button\", \"particlesystem\", \"sound\", \"objectPlacer\", \"scrollingbg\", \"player\", \"object\", \"animal\", \"bar\", \"powerup\", \"feedback\", \"edgemarker\")",
       "tests/fixtures/check/unknown_key.json:7:10: children[1].postion: unknown key \"postion\", did you mean \"position\"?",
       "tests/fixtures/check/unknown_key.json:8:52: children[1].body.shapes[0].frction: unknown key \"frction\", did you mean \"friction\"?"}},
     BrokenFile{"wrong_type.json", {
@@ -178,8 +178,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ZephCheckTest, testing::Values(
       "tests/fixtures/check/wrong_kind_of_file.json:5:51: children[2].sprite.sheet: sprite sheet \"tests/fixtures/check/clean_object.json\" is a node description, not a sprite sheet",
       "tests/fixtures/check/wrong_kind_of_file.json:6:55: children[3].particleConfig: particle configuration \"tests/fixtures/check/sheet.json\" is a sprite sheet, not a node description"}},
     BrokenFile{"unknown_type.json", {
-      "tests/fixtures/check/unknown_type.json:3:18: children[0].type: unknown node type \"particles\", did you mean \"particlesystem\"? (the types are \"node\", \"sprite\", \"text\", \"light\", \"button\", \"particlesystem\", \"sound\", \"objectPlacer\", \"scrollingbg\", \"player\", \"object\", \"animal\", \"bar\", \"powerup\")",
-      "tests/fixtures/check/unknown_type.json:4:18: children[1].type: unknown node type \"zzzz\" (the types are \"node\", \"sprite\", \"text\", \"light\", \"button\", \"particlesystem\", \"sound\", \"objectPlacer\", \"scrollingbg\", \"player\", \"object\", \"animal\", \"bar\", \"powerup\")"}},
+      "tests/fixtures/check/unknown_type.json:3:18: children[0].type: unknown node type \"particles\", did you mean \"particlesystem\"? (the types are \"node\", \"sprite\", \"text\", \"light\", \"button\", \"particlesystem\", \"sound\", \"objectPlacer\", \"scrollingbg\", \"player\", \"object\", \"animal\", \"bar\", \"powerup\", \"feedback\", \"edgemarker\")",
+      "tests/fixtures/check/unknown_type.json:4:18: children[1].type: unknown node type \"zzzz\" (the types are \"node\", \"sprite\", \"text\", \"light\", \"button\", \"particlesystem\", \"sound\", \"objectPlacer\", \"scrollingbg\", \"player\", \"object\", \"animal\", \"bar\", \"powerup\", \"feedback\", \"edgemarker\")"}},
     BrokenFile{"sprite_animation.json", {
       "tests/fixtures/check/sprite_animation.json:8:27: children[0].sprite.animation: animation \"walk\" is not among the sprite's animations \"idle\", \"walking\", did you mean \"walking\"?",
       "tests/fixtures/check/sprite_animation.json:17:19: warning: children[3].type: the button has no \"hover\" animation: the engine reports it whenever the button changes state",
@@ -288,9 +288,9 @@ TEST(ZephCheck, KeyTableNamesEveryRegisteredNodeType) {
             EXPECT_NE(keytable::findGroup(group), nullptr) << group;
         }
     }
-    for (const char* name :
-         {"node", "sprite", "text", "light", "button", "objectPlacer", "particlesystem", "sound",
-          "scrollingbg", "player", "object", "animal", "bar", "powerup"}) {
+    for (const char* name : {"node", "sprite", "text", "light", "button", "objectPlacer",
+                             "particlesystem", "sound", "scrollingbg", "player", "object", "animal",
+                             "bar", "powerup", "feedback", "edgemarker"}) {
         EXPECT_NE(keytable::findNodeType(name), nullptr) << name;
     }
 }
