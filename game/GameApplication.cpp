@@ -489,14 +489,8 @@ void GameApplication::loadGhostOfKind() {
     if (!std::filesystem::exists(std::filesystem::symlink_status(file, missing))) {
         return;
     }
-    ReplayPlayer replay;
     std::string problem;
-    GhostTrack track;
-    if (replay.load(file)) {
-        track = ghostTrackOf(replay, problem);
-    } else {
-        problem = replay.error();
-    }
+    GhostTrack track = ghostTrackOfFile(file, problem);
     if (track.empty()) {
         diagnostics() << "The best run '" << file << "' cannot be raced as a ghost: " << problem
                       << std::endl;

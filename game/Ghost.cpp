@@ -1,6 +1,7 @@
 #include "game/Ghost.h"
 
 #include "engine/core/World.h"
+#include "engine/core/replay/ReplayPlayer.h"
 #include "engine/nodes/SpriteNode.h"
 #include "engine/scene/JsonFiles.h"
 #include "engine/scene/NodeFactory.h"
@@ -82,6 +83,15 @@ GhostTrack ghostTrackOf(ReplayPlayer& replay, std::string& problem) {
         track.clear();
     }
     return track;
+}
+
+GhostTrack ghostTrackOfFile(const std::string& file, std::string& problem) {
+    ReplayPlayer replay;
+    if (!replay.load(file)) {
+        problem = replay.error();
+        return {};
+    }
+    return ghostTrackOf(replay, problem);
 }
 
 Ghost::Ghost(World* level, std::shared_ptr<const GhostTrack> ghostTrack)

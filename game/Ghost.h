@@ -42,6 +42,8 @@ void recordCreature(GhostTrack& track, const Level& level);
 // The track of the creature of the game `replay` holds (loaded, not yet played), played
 // headless; empty with `problem` naming why when it cannot be played.
 GhostTrack ghostTrackOf(ReplayPlayer& replay, std::string& problem);
+// The same for the replay file `file`, loaded first.
+GhostTrack ghostTrackOfFile(const std::string& file, std::string& problem);
 
 // Another run's creature drawn as a translucent shape moving as it moved then, at the same tick
 // of its level. It takes no part in the game: no body, not a node of the scene (so it is in no

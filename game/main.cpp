@@ -1,6 +1,5 @@
 #include "engine/core/DisplayCheck.h"
 #include "engine/core/files/UserDirectories.h"
-#include "engine/core/replay/ReplayPlayer.h"
 #include "engine/core/replay/ReplayRecorder.h"
 #include "engine/nodes/ResourceManager.h"
 #include "engine/scene/Diagnostics.h"
@@ -47,14 +46,8 @@ int scoreCommand(const CommandLine& commandLine) {
 // The creature of the replay `file` (--ghost), played headless; null with one line when it
 // cannot be raced.
 std::shared_ptr<const GhostTrack> chosenGhost(const std::string& file) {
-    ReplayPlayer replay;
     std::string problem;
-    GhostTrack track;
-    if (replay.load(file)) {
-        track = ghostTrackOf(replay, problem);
-    } else {
-        problem = replay.error();
-    }
+    GhostTrack track = ghostTrackOfFile(file, problem);
     if (track.empty()) {
         diagnostics() << "The ghost '" << file << "' cannot be raced: "
                       << (problem.empty() ? "its game has no creature" : problem) << std::endl;
