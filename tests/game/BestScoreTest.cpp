@@ -22,13 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using zeph::game::BestScore;
 
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void writeFile(const fs::path& path, const std::string& text) {
     std::ofstream(path) << text;
 }

@@ -24,13 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::string uiText(const Level& level, const char* panel, const char* identifier) {
     const Node* parent = panel != nullptr ? level.ui->findChild(panel) : level.ui;
     const Node* node =

@@ -16,13 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using zeph::game::Settings;
 
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {

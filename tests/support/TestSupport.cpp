@@ -3,6 +3,7 @@
 #include "engine/scene/Diagnostics.h"
 
 #include <chrono>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <json/reader.h>
@@ -22,6 +23,13 @@ Json::Value parseJson(const std::string& text) {
 
 std::string fixturePath(const std::string& name) {
     return std::string(ZEPH_FIXTURES_DIR) + "/" + name;
+}
+
+std::string readAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 void FakeTickClock::sleep(sf::Time duration) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/TickClock.h"
 
+#include <filesystem>
 #include <functional>
 #include <json/value.h>
 
@@ -15,6 +16,9 @@ Json::Value parseJson(const std::string& text);
 
 // Path of a file below tests/fixtures.
 std::string fixturePath(const std::string& name);
+
+// The whole content of the file at `path`, byte for byte ("" when it cannot be read).
+std::string readAll(const std::filesystem::path& path);
 
 // For tests that watch the other thread of a running Application: polls `condition` until it
 // holds (true) or 30 seconds have passed (false). The limit only ends a hung test.
