@@ -12,6 +12,7 @@
 #include "game/GameApplication.h"
 #include "game/Ghost.h"
 
+#include <algorithm>
 #include <box2d/box2d.h>
 #include <json/value.h>
 
@@ -21,6 +22,7 @@ Level::Level(Application* application) : World(application) {
     if (application != nullptr) {
         keyHeld = [this](sf::Keyboard::Key key) { return World::keyHeld(key); };
         confirmPresses = [application] { return application->gamepad.pressCount(kConfirmButton); };
+        confirmKeyRegistration = ListenerRegistration(*application, confirmKeyListener);
     }
     if (auto* game = dynamic_cast<GameApplication*>(application)) {
         bestScore = &game->kindBestScore();
@@ -137,10 +139,20 @@ bool Level::confirmPressed() {
         held = held || keyHeld(key);
     }
     const std::uint64_t presses = confirmPresses();
-    const bool pressed = (held && !confirmKeyWasHeld) || presses > confirmPressesSeen;
+    const bool pressed = (held && !confirmKeyWasHeld) || presses > confirmPressesSeen ||
+                         confirmKeyPresses > confirmKeyPressesSeen;
     confirmKeyWasHeld = held;
     confirmPressesSeen = presses;
+    confirmKeyPressesSeen = confirmKeyPresses;
     return pressed;
+}
+
+void Level::countConfirmKey(sf::Keyboard::Key key) {
+    const bool confirms =
+        std::find(std::begin(kConfirmKeys), std::end(kConfirmKeys), key) != std::end(kConfirmKeys);
+    if (confirms && !confirmKeyWasHeld) {
+        ++confirmKeyPresses;
+    }
 }
 
 void Level::restart() {

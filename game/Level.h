@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/core/World.h"
+#include "engine/core/input/InputListeners.h"
+#include "engine/core/input/ListenerRegistration.h"
 #include "engine/scene/FailedFiles.h"
 #include "engine/scene/UniformRandom.h"
 #include "engine/scene/WatchedNode.h"
@@ -164,6 +166,15 @@ private:
     // count.
     bool confirmKeyWasHeld = false;
     std::uint64_t confirmPressesSeen = 0;
+    // Presses of Enter or Space counted as their events arrive, so that a key pressed and
+    // released within one tick still counts; a repeat of a key held on the last tick does not.
+    // With an application only (its key listeners).
+    void countConfirmKey(sf::Keyboard::Key key);
+    std::uint64_t confirmKeyPresses = 0;
+    std::uint64_t confirmKeyPressesSeen = 0;
+    FunctionKeyListener confirmKeyListener{
+        [this](const sf::Event::KeyEvent& key) { countConfirmKey(key.code); }};
+    ListenerRegistration confirmKeyRegistration;
 
     // Object files that failed to spawn and are costly to read (see FailedFiles::kCostlyBytes):
     // not read again (nor reported again) until they change.

@@ -548,6 +548,41 @@ TEST_F(LevelRestartTest, EnterSpaceAndTheAButtonRestartOnlyInGameOver) {
     }
 }
 
+// Enter and Space count as their events arrive: a tap pressed and released between two ticks
+// (the tick never sees the key held) restarts; a repeat of a key held since before the game
+// over does not.
+TEST_F(LevelRestartTest, ConfirmKeyEventsCountOnlyFreshPresses) {
+    const auto keyEvent = [](sf::Event::EventType type, sf::Keyboard::Key key) {
+        sf::Event event;
+        event.type = type;
+        event.key = sf::Event::KeyEvent{key, false, false, false, false};
+        return event;
+    };
+    for (sf::Keyboard::Key key : {sf::Keyboard::Enter, sf::Keyboard::Space}) {
+        // Held into the game over; the window repeats its press: nothing.
+        hold({key});
+        app.runTick();
+        level->gameOver = true;
+        app.queueEvent(keyEvent(sf::Event::KeyPressed, key));
+        app.runTick();
+        EXPECT_EQ(app.root.load(), level) << key << ": a repeat of a held key";
+
+        // Released, then tapped within one tick: a new game.
+        hold({});
+        app.runTick();
+        app.queueEvent(keyEvent(sf::Event::KeyPressed, key));
+        app.queueEvent(keyEvent(sf::Event::KeyReleased, key));
+        app.runTick();
+        EXPECT_EQ(app.root.load(), &app.transition) << key << ": a tap within one tick";
+        app.renderFrame(frameClock);
+        app.runTick();
+        auto* fresh = dynamic_cast<Level*>(app.root.load());
+        ASSERT_NE(fresh, nullptr) << key;
+        EXPECT_NE(fresh, level) << key;
+        level = fresh;
+    }
+}
+
 // A dash with Space that spends the last energy ends the game; the same press does not start
 // the next one.
 TEST_F(LevelRestartTest, TheKeyPressThatEndsTheGameDoesNotRestartIt) {

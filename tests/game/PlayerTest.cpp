@@ -415,6 +415,8 @@ TEST(PlayerKeyListenerTest, KeyPressEventsReachTheDashAndTheListenerLeavesWithTh
     const std::size_t before = app.keyListeners.size();
     {
         Level level(&app);
+        // The level listens for its restart keys; the player adds its own listener.
+        const std::size_t withLevel = app.keyListeners.size();
         Json::Value levelJson;
         ASSERT_TRUE(loadJsonFile(fixturePath("game/player/level.json"), levelJson));
         level.load(levelJson);
@@ -422,7 +424,7 @@ TEST(PlayerKeyListenerTest, KeyPressEventsReachTheDashAndTheListenerLeavesWithTh
         ASSERT_TRUE(loadJsonFile(fixturePath("game/player/player.json"), json));
         auto* player = static_cast<Player*>(createNodeOfType<Player>(json, &level));
         level.addChild(player);
-        ASSERT_EQ(app.keyListeners.size(), before + 1);
+        ASSERT_EQ(app.keyListeners.size(), withLevel + 1);
         EXPECT_EQ(app.keyListeners.back(), player->keyListener.get());
         player->keyHeld = [](sf::Keyboard::Key key) { return key == sf::Keyboard::Left; };
         player->cooldown = -1;
