@@ -455,6 +455,16 @@ protected:
     void hold(std::set<sf::Keyboard::Key> keys) {
         level->keyHeld = [keys](sf::Keyboard::Key key) { return keys.count(key) > 0; };
     }
+    // Hands a key event to the logic now, as the window's focused event: other tests' windows
+    // on the same display may take the input focus from this one at any time, and an
+    // unfocused window's keys are not the player's.
+    void sendKey(sf::Event::EventType type, sf::Keyboard::Key key) {
+        sf::Event event;
+        event.type = type;
+        event.key = sf::Event::KeyEvent{key, false, false, false, false};
+        app.focused = true;
+        app.handleEvent(event);
+    }
 
     FakeTickClock clock;
     Application app{&clock};
@@ -552,26 +562,20 @@ TEST_F(LevelRestartTest, EnterSpaceAndTheAButtonRestartOnlyInGameOver) {
 // (the tick never sees the key held) restarts; a repeat of a key held since before the game
 // over does not.
 TEST_F(LevelRestartTest, ConfirmKeyEventsCountOnlyFreshPresses) {
-    const auto keyEvent = [](sf::Event::EventType type, sf::Keyboard::Key key) {
-        sf::Event event;
-        event.type = type;
-        event.key = sf::Event::KeyEvent{key, false, false, false, false};
-        return event;
-    };
     for (sf::Keyboard::Key key : {sf::Keyboard::Enter, sf::Keyboard::Space}) {
         // Held into the game over; the window repeats its press: nothing.
         hold({key});
         app.runTick();
         level->gameOver = true;
-        app.queueEvent(keyEvent(sf::Event::KeyPressed, key));
+        sendKey(sf::Event::KeyPressed, key);
         app.runTick();
         EXPECT_EQ(app.root.load(), level) << key << ": a repeat of a held key";
 
         // Released, then tapped within one tick: a new game.
         hold({});
         app.runTick();
-        app.queueEvent(keyEvent(sf::Event::KeyPressed, key));
-        app.queueEvent(keyEvent(sf::Event::KeyReleased, key));
+        sendKey(sf::Event::KeyPressed, key);
+        sendKey(sf::Event::KeyReleased, key);
         app.runTick();
         EXPECT_EQ(app.root.load(), &app.transition) << key << ": a tap within one tick";
         app.renderFrame(frameClock);
@@ -595,10 +599,7 @@ TEST_F(LevelRestartTest, TheKeyPressThatEndsTheGameDoesNotRestartIt) {
     player->cooldown = -1;
     player->energy = 10;
     level->keyHeld = held;
-    sf::Event press;
-    press.type = sf::Event::KeyPressed;
-    press.key = sf::Event::KeyEvent{sf::Keyboard::Space, false, false, false, false};
-    app.queueEvent(press);
+    sendKey(sf::Event::KeyPressed, sf::Keyboard::Space);
     app.runTick();
     EXPECT_TRUE(level->gameOver);
     EXPECT_EQ(app.root.load(), level);
