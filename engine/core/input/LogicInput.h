@@ -21,6 +21,7 @@ class ViewPublisher;
 
 // One thing a tick's poll hands the logic, in the order the logic takes it.
 struct InputItem {
+    // What the item is, and so which of its fields count.
     enum class Kind {
         // An event for the logic: the window's (`live`) or a recorded one.
         Event,
@@ -30,9 +31,13 @@ struct InputItem {
         // A pause change the recording holds here (`pauseOn`).
         Pause,
     };
+    // What the item is.
     Kind kind = Kind::Event;
+    // The event, for Event and WindowEvent.
     sf::Event event{};
+    // Whether the event came from the window now (false: from the replay).
     bool live = true;
+    // For Pause: whether the recording paused (true) or resumed (false) here.
     bool pauseOn = false;
 };
 
