@@ -350,7 +350,9 @@ play() { # seconds
 }
 
 # Spends the energy: Left and Right held together make every key press two kicks that cancel,
-# at the price of two dashes. Ends once the game-over panel shows.
+# at the price of two dashes. Ends once the game-over panel shows. The dashes are pressed with
+# X, not Space: Enter and Space also start a new game once the game is over, which would take
+# the panel away before it is seen.
 drain() {
     local until=$((SECONDS + drain_limit))
     press_down Left Right
@@ -358,7 +360,7 @@ drain() {
         # Screenshots are costly on a two-core machine: one every three seconds.
         for _ in $(seq 10); do
             check
-            xdotool key space
+            xdotool key x
             pause 3
         done
         if game_over_shown; then
