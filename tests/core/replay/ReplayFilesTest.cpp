@@ -23,6 +23,14 @@ using namespace zeph;
 
 namespace {
 
+// As `ulimit -f`: this process may write files of at most `bytes` bytes from now on.
+void limitFileSize(rlim_t bytes) {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -273,10 +281,7 @@ TEST(ReplayRecorderTest, AFileSizeLimitCutsTheRecordingShortWithOneLine) {
     Folder folder;
     const std::string path = folder.file("rec.replay");
     const std::string outcome = runInChild(60, [&] {
-        rlimit limit{};
-        ::getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = 1024;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+        limitFileSize(1024);
         ReplayRecorder recorder(testHeader());
         StderrCapture capture;
         if (!recorder.writeTo(path)) {
@@ -307,10 +312,7 @@ TEST(ReplayRecorderTest, ASaveRefusedByTheFileSizeLimitLeavesTheEarlierFile) {
     const std::string path = folder.file("last.replay");
     writeBytes(path, "earlier replay");
     const std::string outcome = runInChild(60, [&] {
-        rlimit limit{};
-        ::getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = 1024;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+        limitFileSize(1024);
         ReplayRecorder recorder(testHeader());
         recordTicks(recorder, 60);
         recorder.finish(7);
